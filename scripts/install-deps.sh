@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, the Debian packages that the build, the tests and the
+# game need; only those missing, with one `apt-get update` when anything is.
+set -euo pipefail
+
+packages=(
+  # toolchain and test frameworks
+  g++ cmake ninja-build pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # foundation: property lists, catalogs, digests, HTTP, JSON
+  libplist-dev gettext libssl-dev libcurl4-openssl-dev nlohmann-json3-dev
+  # UI: window, 2D drawing, text, fonts, PNG
+  libsdl2-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
+  # die: GL ES 1.1 on an EGL surfaceless context (Mesa llvmpipe), physics
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libbullet-dev
+  # sound
+  libopenal-dev libopenal1 libsndfile1-dev
+  # resource generators (SVG to PNG)
+  librsvg2-bin
+  # window tests and screenshots
+  xvfb xauth x11-apps imagemagick
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}" >&2
+sudo_cmd=()
+if [[ $(id -u) -ne 0 ]]; then
+  sudo_cmd=(sudo)
+fi
+"${sudo_cmd[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
