@@ -16,7 +16,7 @@ packages=(
   # sound
   libopenal-dev libopenal1 libsndfile1-dev
   # resource generators (SVG to PNG)
-  librsvg2-bin
+  librsvg2-bin librsvg2-dev
   # window tests and screenshots
   xvfb xauth x11-apps imagemagick
 )
