@@ -1,0 +1,242 @@
+#include "platform/foundation/PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pf::PropertyList {
+
+namespace {
+
+struct PlistDeleter {
+    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
+};
+using PlistHandle = std::unique_ptr<void, PlistDeleter>;
+
+// Deeper nesting than any real file has; guards the recursion against hostile input.
+constexpr int kMaximumDepth = 512;
+
+std::optional<PlistValue> fromNode(plist_t node, int depth) {
+    if (!node || depth > kMaximumDepth)
+        return std::nullopt;
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        return PlistValue(value != 0);
+    }
+    case PLIST_UINT:
+    case PLIST_UID: {
+        uint64_t value = 0;
+        if (plist_get_node_type(node) == PLIST_UID)
+            plist_get_uid_val(node, &value);
+        else
+            plist_get_uint_val(node, &value);
+        // Negative integers arrive in two's complement.
+        return PlistValue(static_cast<int64_t>(value));
+    }
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        return PlistValue(value);
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return PlistValue(text ? std::string(text, length) : std::string());
+    }
+    case PLIST_DATA: {
+        uint64_t length = 0;
+        const char* bytes = plist_get_data_ptr(node, &length);
+        PlistData data;
+        if (bytes)
+            data.assign(reinterpret_cast<const uint8_t*>(bytes),
+                        reinterpret_cast<const uint8_t*>(bytes) + length);
+        return PlistValue::data(std::move(data));
+    }
+    case PLIST_DATE: {
+        int32_t seconds = 0, microseconds = 0;
+        plist_get_date_val(node, &seconds, &microseconds);
+        return PlistValue::date(seconds + microseconds / 1e6);
+    }
+    case PLIST_ARRAY: {
+        PlistArray array;
+        uint32_t count = plist_array_get_size(node);
+        array.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            auto element = fromNode(plist_array_get_item(node, i), depth + 1);
+            if (!element)
+                return std::nullopt;
+            array.push_back(std::move(*element));
+        }
+        return PlistValue(std::move(array));
+    }
+    case PLIST_DICT: {
+        PlistDictionary dictionary;
+        plist_dict_iter iterator = nullptr;
+        plist_dict_new_iter(node, &iterator);
+        bool ok = true;
+        for (;;) {
+            char* key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, iterator, &key, &item);
+            if (!key)
+                break;
+            std::unique_ptr<char, decltype(&std::free)> keyOwner(key, &std::free);
+            auto element = fromNode(item, depth + 1);
+            if (!element) {
+                ok = false;
+                break;
+            }
+            dictionary.insert_or_assign(std::string(key), std::move(*element));
+        }
+        std::free(iterator);
+        if (!ok)
+            return std::nullopt;
+        return PlistValue(std::move(dictionary));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// Null has no property-list form; it is left out of arrays and dictionaries.
+plist_t toNode(const PlistValue& value) {
+    switch (value.type()) {
+    case PlistType::Null:
+        return nullptr;
+    case PlistType::Bool:
+        return plist_new_bool(value.boolValue() ? 1 : 0);
+    case PlistType::Integer:
+        return plist_new_uint(static_cast<uint64_t>(value.integerValue()));
+    case PlistType::Real:
+        return plist_new_real(value.doubleValue());
+    case PlistType::String:
+        return plist_new_string(value.stringValue().c_str());
+    case PlistType::Data: {
+        const auto& data = value.dataValue();
+        return plist_new_data(reinterpret_cast<const char*>(data.data()), data.size());
+    }
+    case PlistType::Date: {
+        double seconds = std::floor(value.dateValue());
+        double fraction = value.dateValue() - seconds;
+        constexpr double kLow = std::numeric_limits<int32_t>::min();
+        constexpr double kHigh = std::numeric_limits<int32_t>::max();
+        if (!(seconds >= kLow && seconds <= kHigh))
+            seconds = 0, fraction = 0;
+        return plist_new_date(static_cast<int32_t>(seconds), static_cast<int32_t>(fraction * 1e6));
+    }
+    case PlistType::Array: {
+        plist_t array = plist_new_array();
+        for (const auto& element : value.array())
+            if (plist_t node = toNode(element))
+                plist_array_append_item(array, node);
+        return array;
+    }
+    case PlistType::Dictionary: {
+        plist_t dictionary = plist_new_dict();
+        for (const auto& [key, element] : value.dictionary())
+            if (plist_t node = toNode(element))
+                plist_dict_set_item(dictionary, key.c_str(), node);
+        return dictionary;
+    }
+    }
+    return nullptr;
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<PlistValue> parse(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    plist_t root = nullptr;
+    plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<uint32_t>(bytes.size()), &root);
+    PlistHandle owner(root);
+    return fromNode(root, 0);
+}
+
+std::optional<PlistValue> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return parse(bytes);
+}
+
+std::string toXml(const PlistValue& value) {
+    PlistHandle root(toNode(value));
+    if (!root)
+        return {};
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root.get(), &xml, &length);
+    if (!xml)
+        return {};
+    std::string text(xml, length);
+    plist_to_xml_free(xml);
+    return text;
+}
+
+bool writeFileAtomically(const std::string& path, const PlistValue& value) {
+    std::string xml = toXml(value);
+    if (xml.empty())
+        return false;
+    return writeBytesAtomically(path, xml);
+}
+
+bool writeBytesAtomically(const std::string& path, const std::string& bytes) {
+    auto slash = path.rfind('/');
+    std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        return false;
+    std::string temporary = folder + "/." + name + ".XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself must reach the disk too.
+    int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return true;
+}
+
+} // namespace pf::PropertyList

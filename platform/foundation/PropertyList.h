@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/foundation/PlistValue.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pf {
+
+// Reading and writing property-list files (XML or binary in, XML out).
+namespace PropertyList {
+
+// nullopt when the bytes are not a property list.
+std::optional<PlistValue> parse(const std::vector<uint8_t>& bytes);
+// nullopt when the file is missing, unreadable or not a property list.
+std::optional<PlistValue> readFile(const std::string& path);
+std::string toXml(const PlistValue& value);
+// Writes through a temporary file in the same folder (fsync, rename, fsync of
+// the folder): after a crash the file holds the old or the new contents.
+bool writeFileAtomically(const std::string& path, const PlistValue& value);
+// The same for any bytes.
+bool writeBytesAtomically(const std::string& path, const std::string& bytes);
+
+} // namespace PropertyList
+
+} // namespace pf

@@ -1,0 +1,296 @@
+#include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace pf {
+
+namespace {
+
+// Repeating timers never fire faster than this, so a zero interval cannot spin.
+constexpr double kMinimumTimerInterval = 0.0001;
+// A loop that keeps rescheduling itself at once would never go idle.
+constexpr int kMaximumIdlePasses = 1000000;
+
+std::mutex& mainMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unique_ptr<RunLoop>& mainSlot() {
+    static std::unique_ptr<RunLoop> loop;
+    return loop;
+}
+
+uint64_t nextIdentity() {
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
+
+double sanitizedDelay(double seconds) {
+    return std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
+}
+
+} // namespace
+
+RunLoop::RunLoop(std::shared_ptr<Clock> clock)
+    : clock_(std::move(clock)), identity_(nextIdentity()) {
+    assert(clock_);
+}
+
+RunLoop::~RunLoop() {
+    for (auto& item : staged_)
+        if (item.timer)
+            item.timer->releaseCallback();
+    for (auto it = queue_.begin(); it != queue_.end();) {
+        auto node = queue_.extract(it++);
+        if (node.value().timer)
+            node.value().timer->releaseCallback();
+    }
+}
+
+RunLoop& RunLoop::main() {
+    std::lock_guard lock(mainMutex());
+    auto& slot = mainSlot();
+    if (!slot)
+        slot = std::make_unique<RunLoop>(std::make_shared<SystemClock>());
+    return *slot;
+}
+
+void RunLoop::setMain(std::unique_ptr<RunLoop> loop) {
+    exchangeMain(std::move(loop));
+}
+
+std::unique_ptr<RunLoop> RunLoop::exchangeMain(std::unique_ptr<RunLoop> loop) {
+    std::lock_guard lock(mainMutex());
+    std::swap(mainSlot(), loop);
+    return loop;
+}
+
+double RunLoop::now() const {
+    return clock_->now();
+}
+
+void RunLoop::enqueue(double due, std::function<void()> work, std::shared_ptr<Timer> timer) {
+    {
+        std::lock_guard lock(mutex_);
+        staged_.push_back(Item{due, nextSequence_++, std::move(work), std::move(timer)});
+    }
+}
+
+void RunLoop::performAfter(double seconds, std::function<void()> work) {
+    if (!work)
+        return;
+    enqueue(now() + sanitizedDelay(seconds), std::move(work), nullptr);
+}
+
+std::shared_ptr<Timer> RunLoop::scheduleTimer(double interval, bool repeats,
+                                              std::function<void(Timer&)> fire) {
+    double safeInterval = sanitizedDelay(interval);
+    if (repeats)
+        safeInterval = std::max(safeInterval, kMinimumTimerInterval);
+    auto timer = std::make_shared<Timer>(safeInterval, repeats, std::move(fire));
+    enqueue(now() + safeInterval, nullptr, timer);
+    return timer;
+}
+
+void RunLoop::post(std::function<void()> work) {
+    if (!work)
+        return;
+    enqueue(now(), std::move(work), nullptr);
+    wakeUp();
+}
+
+std::shared_ptr<void> RunLoop::addEndOfPassObserver(std::function<void()> observer) {
+    auto token = std::make_shared<std::function<void()>>(std::move(observer));
+    std::lock_guard lock(mutex_);
+    observers_.push_back(token);
+    return token;
+}
+
+void RunLoop::admitStaged() {
+    std::lock_guard lock(mutex_);
+    for (auto& item : staged_)
+        queue_.insert(std::move(item));
+    staged_.clear();
+}
+
+void RunLoop::runItem(Item& item) {
+    if (item.work) {
+        item.work();
+        return;
+    }
+    Timer& timer = *item.timer;
+    timer.fire();
+    if (timer.repeats() && timer.isValid()) {
+        // A timer that fell behind fires once and starts again from now,
+        // rather than firing over and over to catch up.
+        double next = item.due + timer.interval();
+        double current = now();
+        if (next <= current)
+            next = current + timer.interval();
+        enqueue(next, nullptr, std::move(item.timer));
+    } else {
+        timer.invalidate();
+        timer.releaseCallback();
+    }
+}
+
+bool RunLoop::runOnePass() {
+    admitStaged();
+    const double passTime = now();
+    bool ranAnything = false;
+    const bool outerPass = inPass_;
+    inPass_ = true;
+    for (;;) {
+        Item item;
+        {
+            std::lock_guard lock(mutex_);
+            if (queue_.empty() || queue_.begin()->due > passTime)
+                break;
+            item = std::move(queue_.extract(queue_.begin()).value());
+        }
+        if (item.timer && !item.timer->isValid()) {
+            item.timer->releaseCallback();
+            continue;
+        }
+        ranAnything = true;
+        runItem(item);
+    }
+    if (ranAnything)
+        notifyEndOfPass();
+    inPass_ = outerPass;
+    return ranAnything;
+}
+
+void RunLoop::notifyEndOfPass() {
+    std::vector<std::shared_ptr<std::function<void()>>> live;
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(observers_, [](const auto& weak) { return weak.expired(); });
+        for (auto& weak : observers_)
+            if (auto strong = weak.lock())
+                live.push_back(std::move(strong));
+    }
+    for (auto& observer : live)
+        if (*observer)
+            (*observer)();
+}
+
+std::optional<double> RunLoop::nextDueTime() const {
+    std::lock_guard lock(mutex_);
+    std::optional<double> due;
+    if (!queue_.empty())
+        due = queue_.begin()->due;
+    for (const auto& item : staged_)
+        if (!due || item.due < *due)
+            due = item.due;
+    return due;
+}
+
+void RunLoop::runUntilIdle() {
+    for (int pass = 0; pass < kMaximumIdlePasses; ++pass) {
+        auto due = nextDueTime();
+        if (!due || *due > now())
+            return;
+        runOnePass();
+    }
+    std::fprintf(stderr, "RunLoop: work keeps rescheduling itself without delay; giving up\n");
+}
+
+void RunLoop::advance(double seconds) {
+    auto* manual = dynamic_cast<ManualClock*>(clock_.get());
+    assert(manual && "advance() needs a ManualClock");
+    if (!manual)
+        return;
+    const double target = now() + sanitizedDelay(seconds);
+    runUntilIdle();
+    for (;;) {
+        auto due = nextDueTime();
+        if (!due || *due > target)
+            break;
+        if (*due > now())
+            manual->set(*due);
+        runUntilIdle();
+    }
+    manual->set(target);
+    runUntilIdle();
+}
+
+void RunLoop::sleepUntilDue(std::optional<double> due) {
+    std::optional<double> wait;
+    if (due)
+        wait = std::max(0.0, *due - now());
+    std::function<void(std::optional<double>)> waiter;
+    {
+        std::lock_guard lock(mutex_);
+        waiter = waiter_;
+    }
+    if (waiter) {
+        waiter(wait);
+        std::lock_guard lock(mutex_);
+        woken_ = false;
+        return;
+    }
+    std::unique_lock lock(mutex_);
+    auto ready = [this] { return woken_ || stopped_; };
+    if (wait)
+        wake_.wait_for(lock, std::chrono::duration<double>(*wait), ready);
+    else
+        wake_.wait(lock, ready);
+    woken_ = false;
+}
+
+void RunLoop::run() {
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = false;
+    }
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_)
+                return;
+        }
+        runOnePass();
+        auto due = nextDueTime();
+        if (due && *due <= now())
+            continue;
+        sleepUntilDue(due);
+    }
+}
+
+void RunLoop::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+    }
+    wakeUp();
+}
+
+void RunLoop::setWaiter(std::function<void(std::optional<double>)> waiter) {
+    std::lock_guard lock(mutex_);
+    waiter_ = std::move(waiter);
+}
+
+void RunLoop::setWaker(std::function<void()> waker) {
+    std::lock_guard lock(mutex_);
+    waker_ = std::move(waker);
+}
+
+void RunLoop::wakeUp() {
+    std::function<void()> waker;
+    {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+        waker = waker_;
+    }
+    wake_.notify_all();
+    if (waker)
+        waker();
+}
+
+} // namespace pf

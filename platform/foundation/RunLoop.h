@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Timer.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace pf {
+
+// The one loop everything of the program runs on: delayed calls, timers and
+// main-queue posts, ordered by due time, then by the order they were
+// scheduled. Work scheduled while a pass runs always waits for a later pass.
+// Only post(), stop() and wakeUp() may be called from other threads.
+class RunLoop {
+public:
+    explicit RunLoop(std::shared_ptr<Clock> clock);
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+    // The process's loop, created on first use with a SystemClock.
+    static RunLoop& main();
+    static void setMain(std::unique_ptr<RunLoop> loop);
+    // Installs a loop and hands back the previous one (nullptr if none was made yet).
+    static std::unique_ptr<RunLoop> exchangeMain(std::unique_ptr<RunLoop> loop);
+
+    double now() const;
+    Clock& clock() const { return *clock_; }
+    // Different for every loop ever created in the process.
+    uint64_t identity() const { return identity_; }
+
+    void performAfter(double seconds, std::function<void()> work);
+    std::shared_ptr<Timer> scheduleTimer(double interval, bool repeats,
+                                         std::function<void(Timer&)> fire);
+    void post(std::function<void()> work);
+
+    // Called at the end of every pass that ran anything; dropping the token removes it.
+    std::shared_ptr<void> addEndOfPassObserver(std::function<void()> observer);
+
+    // Runs everything due now, then the end-of-pass observers if anything ran.
+    // Returns whether anything ran.
+    bool runOnePass();
+    // Passes until nothing more is due now.
+    void runUntilIdle();
+    // Manual clocks only: runs everything that falls due within the next
+    // `seconds`, in order, moving the clock to each item's due time.
+    void advance(double seconds);
+    // Real loop: sleeps until the next due item, a post or stop().
+    void run();
+    void stop();
+    bool isRunningPass() const { return inPass_; }
+
+    std::optional<double> nextDueTime() const;
+    // A host with its own event queue waits there instead of on the loop's
+    // condition variable; the waker must interrupt that wait from any thread.
+    void setWaiter(std::function<void(std::optional<double> secondsUntilDue)> waiter);
+    void setWaker(std::function<void()> waker);
+    void wakeUp();
+
+private:
+    struct Item {
+        double due = 0.0;
+        uint64_t sequence = 0;
+        std::function<void()> work;   // set for delayed calls and posts
+        std::shared_ptr<Timer> timer; // set for timers
+    };
+    struct ItemOrder {
+        bool operator()(const Item& a, const Item& b) const {
+            return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
+        }
+    };
+
+    void enqueue(double due, std::function<void()> work, std::shared_ptr<Timer> timer);
+    void admitStaged();
+    void runItem(Item& item);
+    void notifyEndOfPass();
+    void sleepUntilDue(std::optional<double> due);
+
+    std::shared_ptr<Clock> clock_;
+    uint64_t identity_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool woken_ = false;
+    bool stopped_ = false;
+    uint64_t nextSequence_ = 0;
+    std::multiset<Item, ItemOrder> queue_; // may run in the current pass
+    std::vector<Item> staged_;             // scheduled since the pass began
+    std::vector<std::weak_ptr<std::function<void()>>> observers_;
+    bool inPass_ = false;
+    std::function<void(std::optional<double>)> waiter_;
+    std::function<void()> waker_;
+};
+
+} // namespace pf

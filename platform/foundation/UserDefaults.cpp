@@ -1,0 +1,232 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include "platform/foundation/Locale.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace pf {
+
+namespace {
+
+std::unique_ptr<UserDefaults>& standardSlot() {
+    static std::unique_ptr<UserDefaults> defaults;
+    return defaults;
+}
+
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return ".";
+}
+
+std::string timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    ::gmtime_r(&now, &parts);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &parts);
+    return buffer;
+}
+
+// A free name for the unreadable file, next to it.
+std::string asideName(const std::string& path) {
+    std::string base = path + ".corrupt-" + timestamp();
+    std::string candidate = base;
+    std::error_code error;
+    for (int n = 2; std::filesystem::exists(candidate, error) && n < 1000; ++n)
+        candidate = base + "-" + std::to_string(n);
+    return candidate;
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
+    PlistArray languages;
+    for (auto& language : Locale::preferredLanguages())
+        languages.emplace_back(std::move(language));
+    registered_["AppleLanguages"] = PlistValue(std::move(languages));
+    load();
+}
+
+UserDefaults::~UserDefaults() {
+    if (dirty_)
+        synchronize();
+}
+
+UserDefaults& UserDefaults::standard() {
+    auto& slot = standardSlot();
+    if (!slot)
+        slot = std::make_unique<UserDefaults>(standardPath());
+    return *slot;
+}
+
+void UserDefaults::resetStandardForTesting() {
+    standardSlot().reset();
+}
+
+std::string UserDefaults::standardPath() {
+    std::string config;
+    // Relative values are invalid and ignored, as the XDG rules say.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+        config = xdg;
+    else
+        config = homeFolder() + "/.config";
+    return config + "/pawnfare/defaults.plist";
+}
+
+void UserDefaults::load() {
+    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            std::fprintf(
+                stderr,
+                "pawnfare: cannot read settings file %s (%s); starting with empty settings\n",
+                path_.c_str(), std::strerror(errno));
+        return;
+    }
+    ::close(fd);
+    auto contents = PropertyList::readFile(path_);
+    if (contents && contents->isDictionary()) {
+        values_ = contents->dictionary();
+        return;
+    }
+    // Keep the damaged file for the user to inspect instead of overwriting it.
+    std::string aside = asideName(path_);
+    if (::rename(path_.c_str(), aside.c_str()) == 0)
+        std::fprintf(stderr,
+                     "pawnfare: settings file %s is damaged; moved it to %s and started with empty "
+                     "settings\n",
+                     path_.c_str(), aside.c_str());
+    else
+        std::fprintf(stderr,
+                     "pawnfare: settings file %s is damaged and could not be moved aside (%s); "
+                     "started with empty settings\n",
+                     path_.c_str(), std::strerror(errno));
+}
+
+const PlistValue* UserDefaults::objectForKey(const std::string& key) const {
+    if (auto it = values_.find(key); it != values_.end())
+        return &it->second;
+    if (auto it = registered_.find(key); it != registered_.end())
+        return &it->second;
+    return nullptr;
+}
+
+bool UserDefaults::boolForKey(const std::string& key) const {
+    const PlistValue* value = objectForKey(key);
+    return value && value->boolValue();
+}
+
+int64_t UserDefaults::integerForKey(const std::string& key) const {
+    const PlistValue* value = objectForKey(key);
+    return value ? value->integerValue() : 0;
+}
+
+double UserDefaults::doubleForKey(const std::string& key) const {
+    const PlistValue* value = objectForKey(key);
+    return value ? value->doubleValue() : 0.0;
+}
+
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
+    const PlistValue* value = objectForKey(key);
+    if (!value || !(value->isString() || value->isNumber()))
+        return std::nullopt;
+    return value->stringValue();
+}
+
+const PlistArray* UserDefaults::arrayForKey(const std::string& key) const {
+    const PlistValue* value = objectForKey(key);
+    return value && value->isArray() ? &value->array() : nullptr;
+}
+
+const PlistDictionary* UserDefaults::dictionaryForKey(const std::string& key) const {
+    const PlistValue* value = objectForKey(key);
+    return value && value->isDictionary() ? &value->dictionary() : nullptr;
+}
+
+void UserDefaults::setObject(PlistValue value, const std::string& key) {
+    if (value.isNull()) {
+        removeObjectForKey(key);
+        return;
+    }
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second == value)
+        return;
+    values_.insert_or_assign(key, std::move(value));
+    markChanged();
+}
+
+void UserDefaults::setBool(bool value, const std::string& key) {
+    setObject(PlistValue(value), key);
+}
+
+void UserDefaults::setInteger(int64_t value, const std::string& key) {
+    setObject(PlistValue(value), key);
+}
+
+void UserDefaults::setDouble(double value, const std::string& key) {
+    setObject(PlistValue(value), key);
+}
+
+void UserDefaults::setString(std::string value, const std::string& key) {
+    setObject(PlistValue(std::move(value)), key);
+}
+
+void UserDefaults::removeObjectForKey(const std::string& key) {
+    if (values_.erase(key) > 0)
+        markChanged();
+}
+
+void UserDefaults::registerDefaults(const PlistDictionary& defaults) {
+    for (const auto& [key, value] : defaults)
+        registered_.insert_or_assign(key, value);
+}
+
+void UserDefaults::markChanged() {
+    dirty_ = true;
+    RunLoop& loop = RunLoop::main();
+    if (writeScheduled_ && scheduledLoop_ == loop.identity())
+        return;
+    writeScheduled_ = true;
+    scheduledLoop_ = loop.identity();
+    endOfPassToken_ = loop.addEndOfPassObserver([this] {
+        writeScheduled_ = false;
+        auto token = std::move(endOfPassToken_);
+        synchronize();
+    });
+    // Outside a pass, make sure one runs soon so the change is written.
+    if (!loop.isRunningPass())
+        loop.performAfter(0, [] {});
+}
+
+bool UserDefaults::synchronize() {
+    if (!dirty_)
+        return true;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), error);
+    if (!PropertyList::writeFileAtomically(path_, PlistValue(values_))) {
+        // Once per run of failures, not on every change.
+        if (!writeFailureReported_)
+            std::fprintf(stderr, "pawnfare: cannot write settings file %s (%s)\n", path_.c_str(),
+                         std::strerror(errno));
+        writeFailureReported_ = true;
+        return false;
+    }
+    writeFailureReported_ = false;
+    dirty_ = false;
+    return true;
+}
+
+} // namespace pf
