@@ -1,0 +1,7 @@
+#include "platform/audio/AudioSession.h"
+
+namespace pf {
+
+void AudioSession::activatePlaybackMixingWithOthers() {}
+
+} // namespace pf
