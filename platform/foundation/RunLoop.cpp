@@ -245,17 +245,21 @@ void RunLoop::sleepUntilDue(std::optional<double> due) {
 }
 
 void RunLoop::run() {
-    {
-        std::lock_guard lock(mutex_);
-        stopped_ = false;
-    }
     for (;;) {
+        {
+            // A stop() that came before run() still counts; the next run() starts afresh.
+            std::lock_guard lock(mutex_);
+            if (stopped_) {
+                stopped_ = false;
+                return;
+            }
+        }
+        runOnePass();
         {
             std::lock_guard lock(mutex_);
             if (stopped_)
-                return;
+                continue;
         }
-        runOnePass();
         auto due = nextDueTime();
         if (due && *due <= now())
             continue;

@@ -54,6 +54,7 @@ public:
     void advance(double seconds);
     // Real loop: sleeps until the next due item, a post or stop().
     void run();
+    // Makes run() return after the current item; a stop before run() ends the next run at once.
     void stop();
     bool isRunningPass() const { return inPass_; }
 

@@ -1,0 +1,127 @@
+#include "platform/foundation/PropertyList.h"
+
+#include "tests/support/TempXdgFolders.h"
+
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+namespace pf {
+namespace {
+
+std::vector<uint8_t> bytesOf(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+PlistValue sample() {
+    return PlistValue(PlistDictionary{
+        {"bool", true},
+        {"false", false},
+        {"negative", -5},
+        {"largest", std::numeric_limits<int64_t>::max()},
+        {"smallest", std::numeric_limits<int64_t>::min()},
+        {"real", 0.1},
+        {"whole real", 3.0},
+        {"tiny", -2.5e-10},
+        {"text", "a<b & \"c\" > d \xc3\xa9"},
+        {"empty", ""},
+        {"data", PlistValue::data({0, 1, 2, 255})},
+        {"date", PlistValue::date(86400.0 * 365)},
+        {"list", PlistArray{1, "x", PlistArray{}, PlistDictionary{}}},
+        {"nested", PlistDictionary{{"inner", PlistDictionary{{"deep", 7}}}}},
+    });
+}
+
+TEST(PropertyList, XmlRoundTripKeepsEveryTypeAndValue) {
+    PlistValue original = sample();
+    std::string xml = PropertyList::toXml(original);
+    ASSERT_NE(xml.find("<plist"), std::string::npos);
+    auto back = PropertyList::parse(bytesOf(xml));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, original);
+}
+
+TEST(PropertyList, ReadsBinaryPropertyLists) {
+    PlistValue original = sample();
+    std::string xml = PropertyList::toXml(original);
+    plist_t node = nullptr;
+    plist_from_xml(xml.data(), uint32_t(xml.size()), &node);
+    ASSERT_NE(node, nullptr);
+    char* binary = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node, &binary, &length);
+    plist_free(node);
+    ASSERT_NE(binary, nullptr);
+    std::vector<uint8_t> bytes(binary, binary + length);
+    plist_to_bin_free(binary);
+    ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "bplist");
+
+    auto back = PropertyList::parse(bytes);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, original);
+}
+
+TEST(PropertyList, ReadsAHandWrittenList) {
+    const char* text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>name</key><string>classic</string>
+  <key>colour</key><array><integer>255</integer><integer>0</integer><real>12.5</real></array>
+  <key>flag</key><false/>
+</dict></plist>)";
+    auto value = PropertyList::parse(bytesOf(text));
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(value->find("name")->stringValue(), "classic");
+    EXPECT_EQ(value->find("colour")->at(0)->integerValue(), 255);
+    EXPECT_DOUBLE_EQ(value->find("colour")->at(2)->doubleValue(), 12.5);
+    EXPECT_TRUE(value->find("flag")->isBool());
+}
+
+TEST(PropertyList, RejectsDamagedInputWithoutCrashing) {
+    std::string good = PropertyList::toXml(sample());
+    const std::string cases[] = {
+        "",
+        "hello",
+        "<?xml version=\"1.0\"?><plist><dict><key>a</key>",
+        "<plist><dict><key>a</key><integer>1</integer>",
+        "<plist><dict><key>a</key></dict></plist>",
+        "<plist><array><string>unterminated</array></plist>",
+        "bplist00",
+        std::string("bplist00\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff", 18),
+        good.substr(0, good.size() / 2),
+        good.substr(0, good.size() - 12),
+        std::string(1000, '<'),
+    };
+    for (const auto& text : cases) {
+        auto value = PropertyList::parse(bytesOf(text));
+        EXPECT_FALSE(value.has_value() && value->isDictionary() && !value->dictionary().empty())
+            << "accepted: " << text.substr(0, 60);
+    }
+}
+
+TEST(PropertyList, WritesAtomicallyAndLeavesNoTemporaryFiles) {
+    test::TempXdgFolders folders;
+    std::string path = folders.root() + "/list.plist";
+    ASSERT_TRUE(PropertyList::writeFileAtomically(path, PlistValue(PlistDictionary{{"v", 1}})));
+    ASSERT_TRUE(PropertyList::writeFileAtomically(path, sample()));
+    auto back = PropertyList::readFile(path);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, sample());
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folders.root()))
+        entries += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(PropertyList, WriteFailsCleanlyWhenTheFolderIsMissing) {
+    test::TempXdgFolders folders;
+    EXPECT_FALSE(
+        PropertyList::writeFileAtomically(folders.root() + "/no/such/list.plist", sample()));
+    EXPECT_FALSE(PropertyList::readFile(folders.root() + "/no/such/list.plist").has_value());
+}
+
+} // namespace
+} // namespace pf

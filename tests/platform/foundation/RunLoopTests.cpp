@@ -1,0 +1,323 @@
+#include "platform/foundation/RunLoop.h"
+
+#include "tests/support/ManualRunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pf {
+namespace {
+
+struct ManualLoop {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    RunLoop loop{clock};
+};
+
+TEST(RunLoop, RunsWorkByDueTimeThenBySchedulingOrder) {
+    ManualLoop m;
+    std::string order;
+    const std::pair<double, char> items[] = {{0.5, 'a'}, {0.1, 'b'}, {0.5, 'c'}, {0.0, 'd'},
+                                             {0.1, 'e'}, {2.0, 'f'}, {0.0, 'g'}};
+    for (auto [delay, name] : items)
+        m.loop.performAfter(delay, [&order, name = name] { order += name; });
+    m.loop.advance(1.0);
+    EXPECT_EQ(order, "dgbeac");
+    m.loop.advance(1.0);
+    EXPECT_EQ(order, "dgbeacf");
+}
+
+TEST(RunLoop, AdvanceMovesTheClockToEachItemsDueTime) {
+    ManualLoop m;
+    std::vector<double> seen;
+    m.loop.performAfter(0.3, [&] {
+        seen.push_back(m.loop.now());
+        m.loop.performAfter(0.3, [&] { seen.push_back(m.loop.now()); });
+    });
+    m.loop.performAfter(0.1, [&] { seen.push_back(m.loop.now()); });
+    m.loop.advance(1.0);
+    EXPECT_EQ(seen, (std::vector<double>{0.1, 0.3, 0.6}));
+    EXPECT_DOUBLE_EQ(m.loop.now(), 1.0);
+}
+
+TEST(RunLoop, WorkDueLaterThanTheAdvanceWaits) {
+    ManualLoop m;
+    int ran = 0;
+    m.loop.performAfter(1.5, [&] { ++ran; });
+    m.loop.advance(1.0);
+    EXPECT_EQ(ran, 0);
+    m.loop.advance(0.5);
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(RunLoop, ZeroDelayAndPostsScheduledDuringAPassRunOnALaterPass) {
+    ManualLoop m;
+    std::string order;
+    m.loop.performAfter(0, [&] {
+        order += "1";
+        m.loop.performAfter(0, [&] { order += "3"; });
+        m.loop.post([&] { order += "4"; });
+        order += "2";
+    });
+    EXPECT_TRUE(m.loop.runOnePass());
+    EXPECT_EQ(order, "12");
+    EXPECT_TRUE(m.loop.runOnePass());
+    EXPECT_EQ(order, "1234");
+    EXPECT_FALSE(m.loop.runOnePass());
+}
+
+TEST(RunLoop, NegativeAndNonFiniteDelaysRunOnTheNextPass) {
+    ManualLoop m;
+    int ran = 0;
+    for (double delay : {-1.0, std::nan(""), 0.0})
+        m.loop.performAfter(delay, [&] { ++ran; });
+    m.loop.runOnePass();
+    EXPECT_EQ(ran, 3);
+}
+
+TEST(RunLoop, RepeatingTimerFiresOncePerIntervalUntilInvalidated) {
+    ManualLoop m;
+    std::vector<double> fired;
+    auto timer = m.loop.scheduleTimer(0.25, true, [&](Timer&) { fired.push_back(m.loop.now()); });
+    m.loop.advance(1.1);
+    EXPECT_EQ(fired, (std::vector<double>{0.25, 0.5, 0.75, 1.0}));
+    timer->invalidate();
+    EXPECT_FALSE(timer->isValid());
+    m.loop.advance(1.0);
+    EXPECT_EQ(fired.size(), 4u);
+}
+
+TEST(RunLoop, TimerCanInvalidateItselfWhileFiring) {
+    ManualLoop m;
+    int count = 0;
+    m.loop.scheduleTimer(1.0, true, [&](Timer& t) {
+        if (++count == 3)
+            t.invalidate();
+    });
+    m.loop.advance(10.0);
+    EXPECT_EQ(count, 3);
+    EXPECT_FALSE(m.loop.nextDueTime().has_value());
+}
+
+TEST(RunLoop, OneShotTimerFiresOnceAndBecomesInvalid) {
+    ManualLoop m;
+    int count = 0;
+    auto timer = m.loop.scheduleTimer(0.5, false, [&](Timer&) { ++count; });
+    EXPECT_TRUE(timer->isValid());
+    m.loop.advance(5.0);
+    EXPECT_EQ(count, 1);
+    EXPECT_FALSE(timer->isValid());
+}
+
+TEST(RunLoop, InvalidatedBeforeFiringNeverFires) {
+    ManualLoop m;
+    int count = 0;
+    auto timer = m.loop.scheduleTimer(0.5, false, [&](Timer&) { ++count; });
+    timer->invalidate();
+    m.loop.advance(1.0);
+    EXPECT_EQ(count, 0);
+}
+
+TEST(RunLoop, TheLoopKeepsATimerAliveWithoutTheCallersPointer) {
+    ManualLoop m;
+    int count = 0;
+    m.loop.scheduleTimer(0.1, true, [&](Timer&) { ++count; });
+    m.loop.advance(1.05);
+    EXPECT_EQ(count, 10);
+}
+
+TEST(RunLoop, RepeatingTimerThatFellBehindFiresOnceAndReschedulesFromNow) {
+    ManualLoop m;
+    int count = 0;
+    m.loop.scheduleTimer(1.0, true, [&](Timer&) { ++count; });
+    m.clock->set(10.5); // as if the program had been stalled
+    m.loop.runUntilIdle();
+    EXPECT_EQ(count, 1);
+    ASSERT_TRUE(m.loop.nextDueTime().has_value());
+    EXPECT_DOUBLE_EQ(*m.loop.nextDueTime(), 11.5);
+}
+
+TEST(RunLoop, ZeroIntervalRepeatingTimerDoesNotSpinWithinAPass) {
+    ManualLoop m;
+    int count = 0;
+    m.loop.scheduleTimer(0.0, true, [&](Timer&) { ++count; });
+    m.clock->set(1.0);
+    m.loop.runOnePass();
+    EXPECT_EQ(count, 1);
+}
+
+TEST(RunLoop, EndOfPassObserversRunOncePerPassThatRanSomething) {
+    ManualLoop m;
+    std::string log;
+    auto token = m.loop.addEndOfPassObserver([&] { log += "|"; });
+    m.loop.performAfter(0, [&] { log += "a"; });
+    m.loop.performAfter(0, [&] { log += "b"; });
+    m.loop.runOnePass();
+    m.loop.runOnePass(); // nothing ran: no observer call
+    m.loop.post([&] { log += "c"; });
+    m.loop.runOnePass();
+    EXPECT_EQ(log, "ab|c|");
+
+    token.reset();
+    m.loop.performAfter(0, [&] { log += "d"; });
+    m.loop.runOnePass();
+    EXPECT_EQ(log, "ab|c|d");
+}
+
+TEST(RunLoop, ObserverMayDropItsOwnTokenAndScheduleWork) {
+    ManualLoop m;
+    int calls = 0;
+    bool followUp = false;
+    std::shared_ptr<void> token;
+    token = m.loop.addEndOfPassObserver([&] {
+        ++calls;
+        token.reset();
+        m.loop.performAfter(0, [&] { followUp = true; });
+    });
+    m.loop.performAfter(0, [] {});
+    m.loop.runUntilIdle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(followUp);
+}
+
+TEST(RunLoop, ObserverTokenMayOutliveTheLoop) {
+    std::shared_ptr<void> token;
+    {
+        ManualLoop m;
+        token = m.loop.addEndOfPassObserver([] {});
+    }
+    token.reset();
+}
+
+TEST(RunLoop, DestroyingTheLoopReleasesTimersThatHoldThemselves) {
+    // The leak checker fails this test if the cycle timer -> callback -> timer survives.
+    std::weak_ptr<Timer> watch;
+    {
+        ManualLoop m;
+        auto holder = std::make_shared<std::shared_ptr<Timer>>();
+        *holder = m.loop.scheduleTimer(1.0, true, [holder](Timer&) {});
+        watch = *holder;
+    }
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST(RunLoop, PostsFromOtherThreadsAllRunInOrderPerThread) {
+    ManualLoop m;
+    constexpr int kThreads = 4, kPosts = 500;
+    std::vector<std::vector<int>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kPosts; ++i)
+                m.loop.post([&, t, i] { seen[t].push_back(i); });
+        });
+    for (auto& thread : threads)
+        thread.join();
+    m.loop.runUntilIdle();
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(seen[t].size(), size_t(kPosts));
+        for (int i = 0; i < kPosts; ++i)
+            EXPECT_EQ(seen[t][i], i);
+    }
+}
+
+TEST(RunLoop, RunHandsTheWaitToTheWaiter) {
+    ManualLoop m;
+    std::vector<std::optional<double>> waits;
+    bool ran = false;
+    m.loop.performAfter(2.0, [&] {
+        ran = true;
+        m.loop.stop();
+    });
+    m.loop.setWaiter([&](std::optional<double> seconds) {
+        waits.push_back(seconds);
+        if (seconds)
+            m.clock->set(m.clock->now() + *seconds);
+    });
+    m.loop.run();
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_DOUBLE_EQ(waits[0].value(), 2.0);
+}
+
+TEST(RunLoop, WakeUpCallsTheWaker) {
+    ManualLoop m;
+    int woken = 0;
+    m.loop.setWaker([&] { ++woken; });
+    m.loop.post([] {});
+    m.loop.wakeUp();
+    EXPECT_EQ(woken, 2);
+}
+
+double cpuSeconds() {
+    return double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// Real time from here: the point is sleeping and waking across threads.
+TEST(RunLoopRealTime, SleepsUntilTheNextItemWithoutBusyWaiting) {
+    RunLoop loop(std::make_shared<SystemClock>());
+    const double start = loop.now();
+    double ranAt = 0;
+    loop.performAfter(0.15, [&] {
+        ranAt = loop.now();
+        loop.stop();
+    });
+    const double cpuStart = cpuSeconds();
+    loop.run();
+    const double cpuUsed = cpuSeconds() - cpuStart;
+    EXPECT_GE(ranAt - start, 0.15);
+    EXPECT_LT(cpuUsed, 0.075) << "the loop spent its wait on the processor";
+}
+
+TEST(RunLoopRealTime, PostFromAnotherThreadWakesTheSleepingLoop) {
+    RunLoop loop(std::make_shared<SystemClock>());
+    // Far away, so only the post can end the run in time.
+    loop.performAfter(60.0, [&] { loop.stop(); });
+    std::atomic<bool> ran{false};
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        loop.post([&] {
+            ran = true;
+            loop.stop();
+        });
+    });
+    const double start = loop.now();
+    loop.run();
+    poster.join();
+    EXPECT_TRUE(ran);
+    EXPECT_LT(loop.now() - start, 10.0);
+}
+
+TEST(RunLoopRealTime, StopFromAnotherThreadEndsRun) {
+    RunLoop loop(std::make_shared<SystemClock>());
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        loop.stop();
+    });
+    loop.run(); // nothing scheduled: waits without a deadline until stopped
+    stopper.join();
+    SUCCEED();
+}
+
+TEST(RunLoopMain, ManualRunLoopReplacesAndRestoresTheMainLoop) {
+    RunLoop* original = &RunLoop::main();
+    {
+        test::ManualRunLoop manual(5.0);
+        EXPECT_EQ(&RunLoop::main(), &manual.loop());
+        EXPECT_DOUBLE_EQ(RunLoop::main().now(), 5.0);
+        bool ran = false;
+        RunLoop::main().performAfter(1.0, [&] { ran = true; });
+        manual.advance(1.0);
+        EXPECT_TRUE(ran);
+    }
+    EXPECT_EQ(&RunLoop::main(), original);
+}
+
+} // namespace
+} // namespace pf
