@@ -1,0 +1,280 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "tests/support/FoundationTest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace pf {
+namespace {
+
+class UserDefaultsTest : public test::FoundationTest {
+protected:
+    std::optional<PlistValue> fileContents() const {
+        return PropertyList::readFile(xdg.defaultsPath());
+    }
+
+    void writeFile(const std::string& text) const {
+        fs::create_directories(fs::path(xdg.defaultsPath()).parent_path());
+        std::ofstream(xdg.defaultsPath(), std::ios::binary) << text;
+    }
+
+    std::vector<std::string> asideFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(fs::path(xdg.defaultsPath()).parent_path()))
+            if (entry.path().filename().string().starts_with("defaults.plist.corrupt-"))
+                names.push_back(entry.path().string());
+        return names;
+    }
+};
+
+TEST_F(UserDefaultsTest, MissingKeysReadAsNothing) {
+    auto& defaults = UserDefaults::standard();
+    EXPECT_EQ(defaults.objectForKey("nothing"), nullptr);
+    EXPECT_FALSE(defaults.boolForKey("nothing"));
+    EXPECT_EQ(defaults.integerForKey("nothing"), 0);
+    EXPECT_EQ(defaults.doubleForKey("nothing"), 0.0);
+    EXPECT_FALSE(defaults.stringForKey("nothing").has_value());
+    EXPECT_EQ(defaults.arrayForKey("nothing"), nullptr);
+}
+
+TEST_F(UserDefaultsTest, StandardLivesInTheXdgConfigFolder) {
+    EXPECT_EQ(UserDefaults::standard().path(), xdg.defaultsPath());
+}
+
+TEST_F(UserDefaultsTest, FallsBackToDotConfigInHomeWhenXdgConfigHomeIsUnsetOrRelative) {
+    for (const char* value : {static_cast<const char*>(nullptr), "", "relative/config"}) {
+        if (value)
+            ::setenv("XDG_CONFIG_HOME", value, 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(UserDefaults::standardPath(), xdg.home() + "/.config/pawnfare/defaults.plist");
+    }
+}
+
+TEST_F(UserDefaultsTest, ReadsConvertLikeTheTabletPlatform) {
+    auto& defaults = UserDefaults::standard();
+    defaults.setInteger(3, "number");
+    defaults.setString("12abc", "digits");
+    defaults.setString("YES", "yes");
+    defaults.setString("true", "true");
+    defaults.setString("no", "no");
+    defaults.setDouble(2.75, "real");
+    defaults.setBool(true, "flag");
+
+    EXPECT_TRUE(defaults.boolForKey("number"));
+    EXPECT_EQ(*defaults.stringForKey("number"), "3");
+    EXPECT_EQ(defaults.integerForKey("digits"), 12);
+    EXPECT_TRUE(defaults.boolForKey("yes"));
+    EXPECT_TRUE(defaults.boolForKey("true"));
+    EXPECT_FALSE(defaults.boolForKey("no"));
+    EXPECT_EQ(defaults.integerForKey("real"), 2);
+    EXPECT_EQ(defaults.integerForKey("flag"), 1);
+    EXPECT_DOUBLE_EQ(defaults.doubleForKey("digits"), 12.0);
+}
+
+TEST_F(UserDefaultsTest, ValuesSurviveARestart) {
+    auto& defaults = UserDefaults::standard();
+    defaults.setBool(true, "runAlready");
+    defaults.setInteger(-4, "gameState");
+    defaults.setDouble(0.125, "factor");
+    defaults.setString("Ana", "p1.name");
+    defaults.setObject(PlistValue::data({9, 8, 7}), "blob");
+    defaults.setObject(PlistArray{1, "two"}, "list");
+    defaults.setObject(PlistDictionary{{"k", 5}}, "dict");
+    PlistDictionary before = defaults.storedValues();
+    runUntilIdle();
+
+    UserDefaults::resetStandardForTesting();
+    auto& again = UserDefaults::standard();
+    EXPECT_EQ(again.storedValues(), before);
+    EXPECT_TRUE(again.boolForKey("runAlready"));
+    EXPECT_EQ(again.integerForKey("gameState"), -4);
+    EXPECT_EQ(*again.stringForKey("p1.name"), "Ana");
+    EXPECT_EQ(again.dictionaryForKey("dict")->at("k").integerValue(), 5);
+}
+
+TEST_F(UserDefaultsTest, ChangesAreWrittenAtTheEndOfThePass) {
+    bool existedDuringPass = true;
+    RunLoop::main().performAfter(0, [&] {
+        auto& defaults = UserDefaults::standard();
+        defaults.setInteger(1, "a");
+        defaults.setInteger(2, "b");
+        existedDuringPass = fs::exists(xdg.defaultsPath());
+        defaults.setInteger(3, "c");
+    });
+    RunLoop::main().runOnePass();
+    EXPECT_FALSE(existedDuringPass);
+    auto file = fileContents();
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->find("a")->integerValue(), 1);
+    EXPECT_EQ(file->find("c")->integerValue(), 3);
+}
+
+TEST_F(UserDefaultsTest, ChangesOutsideAPassAreWrittenOnTheNextPass) {
+    UserDefaults::standard().setString("x", "key");
+    EXPECT_FALSE(fs::exists(xdg.defaultsPath()));
+    runUntilIdle();
+    ASSERT_TRUE(fileContents().has_value());
+    EXPECT_EQ(fileContents()->find("key")->stringValue(), "x");
+}
+
+TEST_F(UserDefaultsTest, ChangesReachAMainLoopInstalledAfterTheFirstWrite) {
+    UserDefaults::standard().setInteger(1, "first");
+    {
+        test::ManualRunLoop other;
+        UserDefaults::standard().setInteger(2, "second");
+        other.runUntilIdle();
+        ASSERT_TRUE(fileContents().has_value());
+        EXPECT_EQ(fileContents()->find("second")->integerValue(), 2);
+    }
+}
+
+TEST_F(UserDefaultsTest, SynchronizeWritesAtOnce) {
+    auto& defaults = UserDefaults::standard();
+    defaults.setInteger(7, "dice");
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(fileContents()->find("dice")->integerValue(), 7);
+    EXPECT_TRUE(defaults.synchronize()); // nothing pending
+}
+
+TEST_F(UserDefaultsTest, RemovedKeysStayRemoved) {
+    auto& defaults = UserDefaults::standard();
+    defaults.setInteger(7, "dice");
+    defaults.setInteger(2, "gameState");
+    defaults.synchronize();
+    defaults.removeObjectForKey("dice");
+    defaults.setObject(PlistValue(), "gameState"); // null removes too
+    runUntilIdle();
+    EXPECT_EQ(defaults.objectForKey("dice"), nullptr);
+    EXPECT_TRUE(fileContents()->dictionary().empty());
+}
+
+TEST_F(UserDefaultsTest, PreferredLanguagesAreRegisteredButNeverWritten) {
+    auto& defaults = UserDefaults::standard();
+    const PlistArray* languages = defaults.arrayForKey("AppleLanguages");
+    ASSERT_NE(languages, nullptr);
+    EXPECT_FALSE(languages->empty());
+    defaults.registerDefaults({{"fallback", 5}});
+    EXPECT_EQ(defaults.integerForKey("fallback"), 5);
+    defaults.setInteger(1, "other");
+    defaults.synchronize();
+    EXPECT_EQ(fileContents()->find("AppleLanguages"), nullptr);
+    EXPECT_EQ(fileContents()->find("fallback"), nullptr);
+}
+
+struct DamagedFile {
+    const char* name;
+    std::string contents;
+};
+
+class UserDefaultsDamaged : public UserDefaultsTest,
+                            public ::testing::WithParamInterface<DamagedFile> {};
+
+TEST_P(UserDefaultsDamaged, IsMovedAsideWithOneMessageAndDefaultsStartEmpty) {
+    writeFile(GetParam().contents);
+    ::testing::internal::CaptureStderr();
+    auto& defaults = UserDefaults::standard();
+    std::string message = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(defaults.storedValues().empty());
+    auto aside = asideFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_FALSE(fs::exists(xdg.defaultsPath()));
+    EXPECT_NE(message.find(aside[0]), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+
+    std::ifstream kept(aside[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), GetParam().contents);
+
+    // The program carries on and saves normally.
+    defaults.setInteger(1, "runAlready");
+    defaults.synchronize();
+    EXPECT_EQ(fileContents()->find("runAlready")->integerValue(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UserDefaultsDamaged,
+    ::testing::Values(DamagedFile{"Garbage", "this is not a property list"},
+                      DamagedFile{"Empty", ""},
+                      DamagedFile{
+                          "Truncated",
+                          "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>"},
+                      DamagedFile{"ArrayRoot", PropertyList::toXml(PlistValue(PlistArray{1, 2}))},
+                      DamagedFile{"StringRoot", PropertyList::toXml(PlistValue("text"))}),
+    [](const ::testing::TestParamInfo<DamagedFile>& file) { return std::string(file.param.name); });
+
+TEST_F(UserDefaultsTest, AnUnwritableFolderIsReportedOnceAndKeepsTheValues) {
+    // A plain file where the folder should be makes every write fail.
+    fs::create_directories(xdg.configHome());
+    std::ofstream(xdg.configHome() + "/pawnfare") << "in the way";
+    ::testing::internal::CaptureStderr();
+    auto& defaults = UserDefaults::standard();
+    defaults.setInteger(1, "a");
+    EXPECT_FALSE(defaults.synchronize());
+    defaults.setInteger(2, "a");
+    EXPECT_FALSE(defaults.synchronize());
+    std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 2) << message; // read, write
+    EXPECT_EQ(defaults.integerForKey("a"), 2);
+    fs::remove(xdg.configHome() + "/pawnfare");
+}
+
+// A kill at any moment of a save must leave the old or the new file. A child
+// process saves over and over; it is killed at varied moments.
+TEST_F(UserDefaultsTest, AKillDuringASaveLeavesTheOldOrTheNewFile) {
+    const std::string path = xdg.defaultsPath();
+    auto payload = [](int generation) { return std::string(48 * 1024, char('a' + generation)); };
+    {
+        UserDefaults initial(path);
+        initial.setInteger(0, "generation");
+        initial.setString(payload(0), "payload");
+        ASSERT_TRUE(initial.synchronize());
+    }
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 4000);
+    int sawNew = 0;
+    for (int iteration = 0; iteration < 50; ++iteration) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            UserDefaults writer(path);
+            for (int generation = 1;; generation = 3 - generation) {
+                writer.setInteger(generation, "generation");
+                writer.setString(payload(generation), "payload");
+                writer.synchronize();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+
+        auto file = PropertyList::readFile(path);
+        ASSERT_TRUE(file.has_value()) << "torn file after iteration " << iteration;
+        const PlistValue* generation = file->find("generation");
+        const PlistValue* text = file->find("payload");
+        ASSERT_TRUE(generation && text);
+        ASSERT_GE(generation->integerValue(), 0);
+        ASSERT_LE(generation->integerValue(), 2);
+        EXPECT_EQ(text->stringValue(), payload(int(generation->integerValue())));
+        sawNew += generation->integerValue() != 0 ? 1 : 0;
+    }
+    RecordProperty("iterationsWithNewContents", sawNew);
+}
+
+} // namespace
+} // namespace pf
