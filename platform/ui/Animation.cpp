@@ -1,0 +1,370 @@
+#include "platform/ui/Animation.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/View.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace pf {
+
+// One animate call: its completion runs when the last of its animations has ended.
+struct AnimationGroup {
+    AnimationCompletion completion;
+    int outstanding = 0;
+    bool finished = true;
+    bool closed = false; // the changes block has returned
+};
+
+namespace {
+
+struct BlockContext {
+    double duration = 0;
+    double delay = 0;
+    unsigned options = 0;
+    std::shared_ptr<AnimationGroup> group; // null: recording is off
+};
+
+struct Engine {
+    std::vector<BlockContext> stack;
+    std::vector<std::shared_ptr<PropertyAnimation>> running;
+    uint64_t loopIdentity = 0;
+    std::shared_ptr<Timer> frameTimer;
+};
+
+Engine& engine() {
+    static Engine e;
+    return e;
+}
+
+void postCompletion(AnimationCompletion completion, bool finished) {
+    if (completion) {
+        RunLoop::main().post(
+            [completion = std::move(completion), finished] { completion(finished); });
+    }
+}
+
+void closeIfDone(AnimationGroup& group) {
+    if (group.closed && group.outstanding == 0 && group.completion) {
+        postCompletion(std::move(group.completion), group.finished);
+        group.completion = nullptr;
+    }
+}
+
+void endAnimation(PropertyAnimation& anim, bool finished) {
+    if (!anim.group) {
+        return;
+    }
+    auto group = std::move(anim.group);
+    group->outstanding -= 1;
+    if (!finished) {
+        group->finished = false;
+    }
+    closeIfDone(*group);
+}
+
+void detach(const std::shared_ptr<PropertyAnimation>& anim) {
+    auto& running = engine().running;
+    running.erase(std::remove(running.begin(), running.end(), anim), running.end());
+    if (anim->view) {
+        auto& own = anim->view->runningAnimations();
+        own.erase(std::remove(own.begin(), own.end(), anim), own.end());
+    }
+}
+
+void stopFrameTimerIfIdle() {
+    Engine& e = engine();
+    if (e.running.empty() && e.frameTimer) {
+        e.frameTimer->invalidate();
+        e.frameTimer.reset();
+    }
+}
+
+// Tests swap the main loop; animations timed on another loop's clock mean nothing here.
+void checkLoop() {
+    Engine& e = engine();
+    const uint64_t id = RunLoop::main().identity();
+    if (e.loopIdentity != id) {
+        if (e.loopIdentity != 0) {
+            Animation::resetForTesting();
+        }
+        e.loopIdentity = id;
+    }
+}
+
+double lerp(double a, double b, double t) {
+    return a + (b - a) * t;
+}
+
+struct Decomposed {
+    double tx, ty, sx, sy, shear, angle;
+};
+
+Decomposed decompose(const AffineTransform& m) {
+    Decomposed d{};
+    d.tx = m.tx;
+    d.ty = m.ty;
+    d.sx = std::hypot(m.a, m.b);
+    d.angle = d.sx > 0 ? std::atan2(m.b, m.a) : 0;
+    const double co = std::cos(d.angle);
+    const double si = std::sin(d.angle);
+    d.shear = m.c * co + m.d * si;
+    d.sy = -m.c * si + m.d * co;
+    return d;
+}
+
+AffineTransform recompose(const Decomposed& d) {
+    const double co = std::cos(d.angle);
+    const double si = std::sin(d.angle);
+    return {d.sx * co, d.sx * si, d.shear * co - d.sy * si, d.shear * si + d.sy * co, d.tx, d.ty};
+}
+
+AffineTransform interpolateTransform(const AffineTransform& from, const AffineTransform& to,
+                                     double t) {
+    const Decomposed a = decompose(from);
+    const Decomposed b = decompose(to);
+    double turn = b.angle - a.angle;
+    // The short way round, as the toolkit turns.
+    while (turn > std::numbers::pi) {
+        turn -= 2 * std::numbers::pi;
+    }
+    while (turn < -std::numbers::pi) {
+        turn += 2 * std::numbers::pi;
+    }
+    return recompose({lerp(a.tx, b.tx, t), lerp(a.ty, b.ty, t), lerp(a.sx, b.sx, t),
+                      lerp(a.sy, b.sy, t), lerp(a.shear, b.shear, t), a.angle + turn * t});
+}
+
+// x(s) and y(s) of the cubic curve from (0,0) to (1,1) with control points p1 and p2.
+double bezier(double s, double p1, double p2) {
+    const double u = 1 - s;
+    return 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s;
+}
+
+double cubicTiming(double x, double x1, double y1, double x2, double y2) {
+    double lo = 0, hi = 1, s = x;
+    for (int i = 0; i < 40; ++i) {
+        const double xs = bezier(s, x1, x2);
+        if (std::fabs(xs - x) < 1e-9) {
+            break;
+        }
+        if (xs < x) {
+            lo = s;
+        } else {
+            hi = s;
+        }
+        s = (lo + hi) / 2;
+    }
+    return bezier(s, y1, y2);
+}
+
+} // namespace
+
+double Animation::timing(unsigned curve, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    switch (curve & (3u << 16)) {
+    case AnimationOptionCurveEaseIn:
+        return cubicTiming(t, 0.42, 0, 1, 1);
+    case AnimationOptionCurveEaseOut:
+        return cubicTiming(t, 0, 0, 0.58, 1);
+    case AnimationOptionCurveLinear:
+        return t;
+    default:
+        return cubicTiming(t, 0.42, 0, 0.58, 1);
+    }
+}
+
+double PropertyAnimation::progress(double now) const {
+    if (now <= begin) {
+        return 0;
+    }
+    if (duration <= 0 || now >= end()) {
+        return 1;
+    }
+    return Animation::timing(curve, (now - begin) / duration);
+}
+
+AnimatedValue PropertyAnimation::valueAt(double now) const {
+    const double t = progress(now);
+    if (t >= 1) {
+        return to;
+    }
+    return std::visit(
+        [&](const auto& a) -> AnimatedValue {
+            using T = std::decay_t<decltype(a)>;
+            const T& b = std::get<T>(to);
+            if constexpr (std::is_same_v<T, Rect>) {
+                return Rect{lerp(a.origin.x, b.origin.x, t), lerp(a.origin.y, b.origin.y, t),
+                            lerp(a.size.width, b.size.width, t),
+                            lerp(a.size.height, b.size.height, t)};
+            } else if constexpr (std::is_same_v<T, Point>) {
+                return Point{lerp(a.x, b.x, t), lerp(a.y, b.y, t)};
+            } else if constexpr (std::is_same_v<T, AffineTransform>) {
+                return interpolateTransform(a, b, t);
+            } else if constexpr (std::is_same_v<T, double>) {
+                return lerp(a, b, t);
+            } else {
+                return Color::interpolate(a, b, t);
+            }
+        },
+        from);
+}
+
+bool Animation::isAnimating() {
+    return !engine().running.empty();
+}
+
+size_t Animation::runningCount() {
+    return engine().running.size();
+}
+
+bool Animation::isInsideAnimationBlock() {
+    const Engine& e = engine();
+    return !e.stack.empty() && e.stack.back().group != nullptr;
+}
+
+bool Animation::record(View& view, AnimatedProperty property, const AnimatedValue& from,
+                       const AnimatedValue& to) {
+    Engine& e = engine();
+    if (e.stack.empty() || !e.stack.back().group) {
+        return false;
+    }
+    checkLoop();
+    const BlockContext& ctx = e.stack.back();
+    auto& own = view.runningAnimations();
+    for (auto it = own.begin(); it != own.end(); ++it) {
+        if ((*it)->property == property) {
+            auto old = *it;
+            detach(old);
+            // A second change in the same block only retargets; another block is cut short.
+            endAnimation(*old, old->group == ctx.group);
+            break;
+        }
+    }
+    RunLoop& loop = RunLoop::main();
+    auto anim = std::make_shared<PropertyAnimation>();
+    anim->view = &view;
+    anim->property = property;
+    anim->from = from;
+    anim->to = to;
+    anim->begin = loop.now() + std::max(0.0, ctx.delay);
+    anim->duration = std::max(0.0, ctx.duration);
+    anim->curve = ctx.options & (3u << 16);
+    anim->allowsInteraction = (ctx.options & AnimationOptionAllowUserInteraction) != 0;
+    anim->group = ctx.group;
+    ctx.group->outstanding += 1;
+    own.push_back(anim);
+    e.running.push_back(anim);
+    loop.performAfter(std::max(0.0, ctx.delay) + anim->duration, [] { Animation::finishDue(); });
+    if (!e.frameTimer) {
+        e.frameTimer =
+            loop.scheduleTimer(kFrameInterval, true, [](Timer&) { View::markDisplayDirty(); });
+    }
+    return true;
+}
+
+AnimatedValue Animation::presentationValue(const View& view, AnimatedProperty property,
+                                           const AnimatedValue& model) {
+    checkLoop();
+    for (const auto& anim : const_cast<View&>(view).runningAnimations()) {
+        if (anim->property == property) {
+            if (anim->to.index() != model.index()) {
+                return model;
+            }
+            return anim->valueAt(RunLoop::main().now());
+        }
+    }
+    return model;
+}
+
+void Animation::removeAllAnimations(View& view) {
+    auto own = view.runningAnimations();
+    for (auto& anim : own) {
+        detach(anim);
+        anim->view = nullptr;
+        endAnimation(*anim, false);
+    }
+    stopFrameTimerIfIdle();
+}
+
+void Animation::finishDue() {
+    Engine& e = engine();
+    if (e.running.empty()) {
+        return;
+    }
+    const double now = RunLoop::main().now();
+    std::vector<std::shared_ptr<PropertyAnimation>> due;
+    for (const auto& anim : e.running) {
+        if (anim->end() <= now + 1e-9) {
+            due.push_back(anim);
+        }
+    }
+    for (auto& anim : due) {
+        detach(anim);
+    }
+    for (auto& anim : due) {
+        endAnimation(*anim, true);
+    }
+    if (!due.empty()) {
+        View::markDisplayDirty();
+    }
+    stopFrameTimerIfIdle();
+}
+
+void Animation::resetForTesting() {
+    Engine& e = engine();
+    auto running = std::move(e.running);
+    e.running.clear();
+    for (auto& anim : running) {
+        if (anim->view) {
+            anim->view->runningAnimations().clear();
+        }
+        anim->group.reset();
+    }
+    if (e.frameTimer) {
+        e.frameTimer->invalidate();
+        e.frameTimer.reset();
+    }
+    e.loopIdentity = 0;
+}
+
+void animate(double duration, const std::function<void()>& changes,
+             AnimationCompletion completion) {
+    animate(duration, 0, AnimationOptionNone, changes, std::move(completion));
+}
+
+void animate(double duration, double delay, unsigned options, const std::function<void()>& changes,
+             AnimationCompletion completion) {
+    Engine& e = engine();
+    if (duration <= 0 && delay <= 0) {
+        e.stack.push_back({});
+        if (changes) {
+            changes();
+        }
+        e.stack.pop_back();
+        postCompletion(std::move(completion), true);
+        return;
+    }
+    auto group = std::make_shared<AnimationGroup>();
+    group->completion = std::move(completion);
+    e.stack.push_back({duration, delay, options, group});
+    if (changes) {
+        changes();
+    }
+    e.stack.pop_back();
+    group->closed = true;
+    closeIfDone(*group);
+}
+
+void performWithoutAnimation(const std::function<void()>& changes) {
+    Engine& e = engine();
+    e.stack.push_back({});
+    if (changes) {
+        changes();
+    }
+    e.stack.pop_back();
+}
+
+} // namespace pf

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/View.h"
+
+#include <string>
+
+namespace pf {
+
+enum class TextAlignment { Left, Center, Right, Justified, Natural };
+enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
+
+// Text in a font and colour (a pattern colour fills the glyphs with the image), centred
+// vertically in the bounds. Takes no touches unless interaction is switched on.
+class Label : public View {
+public:
+    Label();
+    explicit Label(const Rect& frame);
+
+    const std::string& text() const { return text_; }
+    void setText(std::string text);
+    const Font& font() const { return font_; }
+    void setFont(const Font& font);
+    const Color& textColor() const { return textColor_; }
+    void setTextColor(const Color& color);
+    // Clear (the default) draws no shadow.
+    const Color& shadowColor() const { return shadowColor_; }
+    void setShadowColor(const Color& color);
+    Size shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(Size offset);
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment alignment);
+    LineBreakMode lineBreakMode() const { return lineBreakMode_; }
+    void setLineBreakMode(LineBreakMode mode);
+    // 0 = as many lines as fit.
+    int numberOfLines() const { return numberOfLines_; }
+    void setNumberOfLines(int lines);
+    // Single-line text too wide for the bounds is drawn smaller, down to
+    // minimumScaleFactor times the font size (0 lets it shrink as far as it needs).
+    bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+    double minimumScaleFactor() const { return minimumScaleFactor_; }
+    void setMinimumScaleFactor(double factor);
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+
+    // The font size the text is drawn at in the current bounds.
+    double fittedFontSize() const;
+
+    Size sizeThatFits(Size size) const override;
+    void draw(cairo_t* cr, const Rect& bounds, double opacity) override;
+
+private:
+    std::string text_;
+    Font font_ = Font::systemFont(17);
+    Color textColor_ = Color::blackColor();
+    Color shadowColor_ = Color::clearColor();
+    Size shadowOffset_{0, -1};
+    TextAlignment alignment_ = TextAlignment::Left;
+    LineBreakMode lineBreakMode_ = LineBreakMode::TruncateTail;
+    int numberOfLines_ = 1;
+    bool adjustsFontSize_ = false;
+    double minimumScaleFactor_ = 0;
+    bool enabled_ = true;
+};
+
+} // namespace pf

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/ui/Geometry.h"
+
+typedef struct _cairo cairo_t;
+
+namespace pf {
+
+class Color;
+class View;
+
+// Draws a view tree's presentation values with cairo. Used by the compositor and by
+// snapshots.
+class ViewRenderer {
+public:
+    // Draws view as its superview would, cr being in the superview's bounds coordinates.
+    static void drawInSuperviewSpace(cairo_t* cr, View& view);
+    // Draws view's content and subviews, cr being in view's own bounds coordinates.
+    static void drawContents(cairo_t* cr, View& view, double opacity);
+    // Runs pending layout in the whole tree.
+    static void layoutTree(View& view);
+    // Fills the current path (consumed) with a solid or pattern colour at opacity.
+    static void fillPath(cairo_t* cr, const Color& color, double opacity);
+    // Adds a rectangle with rounded corners (radius 0: plain) to the path.
+    static void addRoundedRect(cairo_t* cr, const Rect& rect, double radius);
+};
+
+} // namespace pf
