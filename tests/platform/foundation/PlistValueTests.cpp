@@ -16,6 +16,10 @@ struct Conversion {
     std::string asString;
 };
 
+void PrintTo(const Conversion& c, std::ostream* out) {
+    *out << "type " << int(c.value.type()) << " \"" << c.value.stringValue() << "\"";
+}
+
 class PlistValueConversion : public ::testing::TestWithParam<Conversion> {};
 
 TEST_P(PlistValueConversion, ReadsAsEachType) {

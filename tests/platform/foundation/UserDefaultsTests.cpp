@@ -181,6 +181,10 @@ struct DamagedFile {
     std::string contents;
 };
 
+void PrintTo(const DamagedFile& file, std::ostream* out) {
+    *out << file.name;
+}
+
 class UserDefaultsDamaged : public UserDefaultsTest,
                             public ::testing::WithParamInterface<DamagedFile> {};
 
