@@ -1,0 +1,168 @@
+#include "game/BoardLists.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyList.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr const char* kStartFile = "krogciStart.plist";
+constexpr const char* kCirclesFile = "krogci.plist";
+
+BoardListsResult failure(const std::string& file, const std::string& what) {
+    BoardListsResult result;
+    result.error = "board list " + file + ": " + what;
+    return result;
+}
+
+int intFor(const pf::PlistValue& dictionary, const char* key) {
+    const pf::PlistValue* value = dictionary.find(key);
+    if (!value) {
+        return 0;
+    }
+    const int64_t number = value->integerValue();
+    if (number > std::numeric_limits<int>::max()) {
+        return std::numeric_limits<int>::max();
+    }
+    if (number < std::numeric_limits<int>::min()) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(number);
+}
+
+BoardCircleSpec specFrom(const pf::PlistValue& dictionary) {
+    BoardCircleSpec spec;
+    spec.x = intFor(dictionary, "x");
+    spec.y = intFor(dictionary, "y");
+    if (const pf::PlistValue* name = dictionary.find("name"); name && name->isString()) {
+        spec.name = name->stringValue();
+    }
+    spec.arrayIndex = intFor(dictionary, "arrayIndex");
+    spec.rotation = intFor(dictionary, "rotation");
+    spec.moveAsideWidth = intFor(dictionary, "moveAside.width");
+    spec.moveAsideHeight = intFor(dictionary, "moveAside.height");
+    return spec;
+}
+
+int indexOf(const std::vector<BoardCircleSpec>& circles, const std::string& name) {
+    for (size_t i = 0; i < circles.size(); ++i) {
+        if (circles[i].name == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::string seatName(const char* form, int seat) {
+    std::string text = "p" + std::to_string(seat);
+    return text + form;
+}
+
+} // namespace
+
+BoardListsResult BoardLists::load(const pf::Bundle& bundle) {
+    return loadFiles(bundle.pathByAppending(kStartFile), bundle.pathByAppending(kCirclesFile));
+}
+
+BoardListsResult BoardLists::loadFiles(const std::string& startPath,
+                                       const std::string& circlesPath) {
+    const std::optional<pf::PlistValue> start = pf::PropertyList::readFile(startPath);
+    if (!start) {
+        return failure(kStartFile, "missing or not a property list (" + startPath + ")");
+    }
+    const std::optional<pf::PlistValue> circles = pf::PropertyList::readFile(circlesPath);
+    if (!circles) {
+        return failure(kCirclesFile, "missing or not a property list (" + circlesPath + ")");
+    }
+    return fromValues(&*start, &*circles);
+}
+
+BoardListsResult BoardLists::fromValues(const pf::PlistValue* start,
+                                        const pf::PlistValue* circles) {
+    BoardLists lists;
+
+    if (!start) {
+        return failure(kStartFile, "missing");
+    }
+    if (!start->isArray() || start->array().size() != kSeats) {
+        return failure(kStartFile, "must be an array of 4 seats of 4 yard circles");
+    }
+    for (int seat = 1; seat <= kSeats; ++seat) {
+        const pf::PlistValue& yard = start->array()[seat - 1];
+        if (!yard.isArray() || yard.array().size() != kYardSlots) {
+            return failure(kStartFile,
+                           "seat " + std::to_string(seat) + " must hold exactly 4 yard circles");
+        }
+        for (int slot = 1; slot <= kYardSlots; ++slot) {
+            const pf::PlistValue& entry = yard.array()[slot - 1];
+            if (!entry.isDictionary()) {
+                return failure(kStartFile, "yard circle " + std::to_string(slot) + " of seat " +
+                                               std::to_string(seat) + " is not a dictionary");
+            }
+            lists.yards[seat - 1][slot - 1] = specFrom(entry);
+        }
+    }
+
+    if (!circles) {
+        return failure(kCirclesFile, "missing");
+    }
+    if (!circles->isArray()) {
+        return failure(kCirclesFile, "must be an array of circles");
+    }
+    for (size_t i = 0; i < circles->array().size(); ++i) {
+        const pf::PlistValue& entry = circles->array()[i];
+        if (!entry.isDictionary()) {
+            return failure(kCirclesFile, "entry " + std::to_string(i) + " is not a dictionary");
+        }
+        lists.circles.push_back(specFrom(entry));
+        // The position is the index; whatever the list says is overridden.
+        lists.circles.back().arrayIndex = static_cast<int>(i);
+    }
+    const int count = static_cast<int>(lists.circles.size());
+    if (count < kRingSize + kSeats * kHomePathLength) {
+        return failure(kCirclesFile, "holds " + std::to_string(count) +
+                                         " circles; the ring of 48 and four home paths of 4 "
+                                         "need at least 64");
+    }
+    for (int seat = 1; seat <= kSeats; ++seat) {
+        for (const char* ringForm : {".start", ".turn"}) {
+            const std::string name = seatName(ringForm, seat);
+            const int at = indexOf(lists.circles, name);
+            if (at < 0 || at >= kRingSize) {
+                return failure(kCirclesFile, "needs the ring circle \"" + name + "\"");
+            }
+        }
+        const int first = indexOf(lists.circles, seatName(".end.1", seat));
+        for (int step = 1; step <= kHomePathLength; ++step) {
+            const std::string name = seatName(".end.", seat) + std::to_string(step);
+            const int at = indexOf(lists.circles, name);
+            if (at < kRingSize || first < 0 || at != first + step - 1) {
+                return failure(kCirclesFile, "the home path of seat " + std::to_string(seat) +
+                                                 " must follow the ring as \"" +
+                                                 seatName(".end.1", seat) + "\" to \"" +
+                                                 seatName(".end.4", seat) +
+                                                 "\" at consecutive indices");
+            }
+        }
+    }
+
+    // A yard token carries its yard circle's index; lookups by index must never
+    // find it on the ring or a home path.
+    for (int seat = 1; seat <= kSeats; ++seat) {
+        for (int slot = 1; slot <= kYardSlots; ++slot) {
+            const BoardCircleSpec& yard = lists.yards[seat - 1][slot - 1];
+            if (yard.arrayIndex >= 0 && yard.arrayIndex < count) {
+                return failure(kStartFile, "yard circle " + std::to_string(slot) + " of seat " +
+                                               std::to_string(seat) + " has index " +
+                                               std::to_string(yard.arrayIndex) +
+                                               ", which a circle of krogci already has");
+            }
+        }
+    }
+
+    BoardListsResult result;
+    result.lists = std::move(lists);
+    return result;
+}

@@ -1,0 +1,13 @@
+#include "game/TextFormat.h"
+
+#include <gtest/gtest.h>
+
+TEST(TextFormat, FillsOnlyTheFirstMarkerAndLeavesOtherConversionsAlone) {
+    EXPECT_EQ(TextFormat::withInt("kicks: %d", 3), "kicks: 3");
+    EXPECT_EQ(TextFormat::withInt("%d of %d", 1), "1 of %d");
+    EXPECT_EQ(TextFormat::withInt("%s %n %x", 7), "%s %n %x");
+    EXPECT_EQ(TextFormat::withInt("100%% %d", 2), "100% 2");
+    EXPECT_EQ(TextFormat::withInt("trailing %", 2), "trailing %");
+    EXPECT_EQ(TextFormat::withString("%@ begins", "RED"), "RED begins");
+    EXPECT_EQ(TextFormat::withString("no marker", "RED"), "no marker");
+}
