@@ -7,6 +7,7 @@
 #include "tools/boardrender/BoardPainter.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <iostream>
 #include <memory>
@@ -70,7 +71,14 @@ int main(int argc, char** argv) {
     cairo_scale(cr.get(), scale, scale);
     pf::boardrender::BoardPainter(resources, theme, scale).paint(cr.get(), *lists, options);
     cairo_surface_flush(surface.get());
-    if (cairo_surface_write_to_png(surface.get(), out.c_str()) != CAIRO_STATUS_SUCCESS) {
+    const bool written =
+        cairo_surface_write_to_png(surface.get(), out.c_str()) == CAIRO_STATUS_SUCCESS;
+    cr.reset();
+    surface.reset();
+    // Drop the font caches so that leak checkers see only our own memory.
+    cairo_debug_reset_static_data();
+    FcFini();
+    if (!written) {
         std::cerr << "boardrender: cannot write " << out << "\n";
         return 1;
     }
