@@ -1,7 +1,10 @@
 #include "platform/foundation/PropertyList.h"
 
+#include "platform/foundation/PropertyListLimits.h"
+
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -21,11 +24,8 @@ struct PlistDeleter {
 };
 using PlistHandle = std::unique_ptr<void, PlistDeleter>;
 
-// Deeper nesting than any real file has; guards the recursion against hostile input.
-constexpr int kMaximumDepth = 512;
-
 std::optional<PlistValue> fromNode(plist_t node, int depth) {
-    if (!node || depth > kMaximumDepth)
+    if (!node || depth > PropertyListLimits::kMaximumDepth)
         return std::nullopt;
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
@@ -171,6 +171,11 @@ bool writeAll(int fd, const char* data, size_t size) {
 
 std::optional<PlistValue> parse(const std::vector<uint8_t>& bytes) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    const bool binary =
+        bytes.size() >= 8 && std::equal(bytes.begin(), bytes.begin() + 8, "bplist00");
+    if (binary ? !PropertyListLimits::binaryWithinLimits(bytes)
+               : !PropertyListLimits::xmlWithinLimits(bytes))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(bytes.data()),

@@ -102,6 +102,62 @@ TEST(PropertyList, RejectsDamagedInputWithoutCrashing) {
     }
 }
 
+std::string nestedXml(int depth) {
+    std::string text = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (int i = 0; i < depth; ++i)
+        text += "<array>";
+    for (int i = 0; i < depth; ++i)
+        text += "</array>";
+    return text + "</plist>";
+}
+
+// A binary list of `count` arrays; array i holds `fanOut` references to array
+// i + 1 (a reference to itself when `cycle`), the last one is empty.
+std::vector<uint8_t> chainedBinary(uint64_t count, int fanOut, bool cycle = false) {
+    std::vector<uint8_t> bytes = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    auto bigEndian = [&](uint64_t value, int size) {
+        for (int i = size - 1; i >= 0; --i)
+            bytes.push_back(uint8_t(value >> (8 * i)));
+    };
+    std::vector<uint64_t> offsets;
+    for (uint64_t i = 0; i < count; ++i) {
+        offsets.push_back(bytes.size());
+        if (i + 1 < count || cycle) {
+            bytes.push_back(uint8_t(0xA0 | fanOut));
+            for (int r = 0; r < fanOut; ++r)
+                bigEndian(cycle ? i : i + 1, 4);
+        } else {
+            bytes.push_back(0xA0);
+        }
+    }
+    uint64_t table = bytes.size();
+    for (uint64_t offset : offsets)
+        bigEndian(offset, 4);
+    bytes.insert(bytes.end(), 6, 0);
+    bytes.push_back(4);
+    bytes.push_back(4);
+    bigEndian(count, 8);
+    bigEndian(0, 8);
+    bigEndian(table, 8);
+    return bytes;
+}
+
+TEST(PropertyList, ReasonableNestingIsRead) {
+    EXPECT_TRUE(PropertyList::parse(bytesOf(nestedXml(200))).has_value());
+    EXPECT_TRUE(PropertyList::parse(chainedBinary(200, 1)).has_value());
+}
+
+TEST(PropertyList, HostileShapesAreRejectedWithoutCrashing) {
+    // Each of these overflowed the stack or ran out of memory inside libplist.
+    EXPECT_FALSE(PropertyList::parse(bytesOf(nestedXml(200000))).has_value());
+    EXPECT_FALSE(PropertyList::parse(chainedBinary(200000, 1)).has_value());
+    EXPECT_FALSE(PropertyList::parse(chainedBinary(60, 2)).has_value()); // 2^60 nodes once copied
+    EXPECT_FALSE(PropertyList::parse(chainedBinary(1, 1, true)).has_value());
+    auto badTrailer = chainedBinary(3, 1);
+    badTrailer[badTrailer.size() - 1] = 0xff; // offset table beyond the file
+    EXPECT_FALSE(PropertyList::parse(badTrailer).has_value());
+}
+
 TEST(PropertyList, WritesAtomicallyAndLeavesNoTemporaryFiles) {
     test::TempXdgFolders folders;
     std::string path = folders.root() + "/list.plist";
