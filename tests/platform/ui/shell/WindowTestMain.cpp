@@ -1,0 +1,128 @@
+// Opens the real SDL window with one button, clicks it through SDL's event
+// queue at the button's position in the (deliberately letterboxed) window, and
+// exits 0 once the button's action ran. With --idle=SECONDS it only shows the
+// window for that long, for measuring what an idle window costs.
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/render/SdlHost.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr double kGiveUpAfter = 20.0;
+
+struct Outcome {
+    bool pressed = false;
+    bool clicked = false;
+};
+
+void pushButtonEvent(SDL_Window* window, Uint32 type, int x, int y) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.button.windowID = SDL_GetWindowID(window);
+    event.button.which = 0;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
+}
+
+class WindowTestDelegate : public pf::ApplicationDelegate {
+public:
+    WindowTestDelegate(pf::SdlHost& host, Outcome& outcome, double idleSeconds)
+        : host_(host), outcome_(outcome), idleSeconds_(idleSeconds) {}
+
+    bool applicationDidFinishLaunchingWithOptions(pf::Application&,
+                                                  const pf::LaunchOptions&) override {
+        window_ = std::make_shared<pf::Window>();
+        auto root = std::make_shared<pf::ViewController>();
+        window_->setRootViewController(root);
+        window_->makeKeyAndVisible();
+        root->view()->setBackgroundColor(pf::Color::colorWithWhite(0.3));
+
+        // Off-centre, so that a wrong letterbox offset or scale misses it.
+        button_ = std::make_shared<pf::Button>(pf::Rect{560, 80, 160, 60});
+        button_->setBackgroundColor(pf::Color::colorWithRGBA(0.9, 0.6, 0.1));
+        button_->setTitle("Press", pf::ControlStateNormal);
+        button_->addTarget(
+            [this] {
+                outcome_.pressed = true;
+                pf::Application::shared().terminate();
+            },
+            pf::ControlEventTouchUpInside);
+        root->view()->addSubview(button_);
+
+        pf::RunLoop& loop = pf::RunLoop::main();
+        if (idleSeconds_ > 0) {
+            loop.performAfter(idleSeconds_, [] { pf::Application::shared().terminate(); });
+            return true;
+        }
+        // Bars on both sides and a scale well below 1.
+        SDL_SetWindowSize(host_.window(), 600, 500);
+        loop.performAfter(0.5, [this] { click(); });
+        loop.performAfter(kGiveUpAfter, [] { pf::Application::shared().terminate(); });
+        return true;
+    }
+
+private:
+    void click() {
+        const pf::Rect frame = button_->frame();
+        const pf::Point at = host_.canvasToWindow(frame.center());
+        std::printf("window test: clicking canvas (%.0f, %.0f) at window (%.1f, %.1f)\n",
+                    frame.midX(), frame.midY(), at.x, at.y);
+        pushButtonEvent(host_.window(), SDL_MOUSEBUTTONDOWN, static_cast<int>(at.x),
+                        static_cast<int>(at.y));
+        pushButtonEvent(host_.window(), SDL_MOUSEBUTTONUP, static_cast<int>(at.x),
+                        static_cast<int>(at.y));
+        outcome_.clicked = true;
+    }
+
+    pf::SdlHost& host_;
+    Outcome& outcome_;
+    double idleSeconds_;
+    std::shared_ptr<pf::Window> window_;
+    std::shared_ptr<pf::Button> button_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    double idleSeconds = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--idle=", 7) == 0) {
+            idleSeconds = std::atof(argv[i] + 7);
+        }
+    }
+    Outcome outcome;
+    auto host = std::make_unique<pf::SdlHost>();
+    pf::SdlHost& hostRef = *host;
+    const int status = pf::Application::run(
+        argc, argv, std::make_unique<WindowTestDelegate>(hostRef, outcome, idleSeconds),
+        std::move(host));
+    if (status != 0) {
+        return status;
+    }
+    if (idleSeconds > 0) {
+        std::printf("window test: idle for %.1f s\n", idleSeconds);
+        return 0;
+    }
+    if (!outcome.pressed) {
+        std::fprintf(stderr, "window test: the click %s did not reach the button\n",
+                     outcome.clicked ? "was sent but" : "was never sent and");
+        return 1;
+    }
+    std::printf("window test: the button was pressed\n");
+    return 0;
+}
