@@ -133,8 +133,8 @@ TEST_F(AlertTest, PressingATitleThatIsNotThereDoesNothing) {
 TEST_F(AlertTest, DismissingAnAlertControllerInCodeGivesNoAnswer) {
     bool ran = false;
     auto alert = AlertController::create("t", "m", AlertControllerStyle::Alert);
-    alert->addAction(AlertAction::create("OK", AlertActionStyle::Default,
-                                         [&](AlertAction&) { ran = true; }));
+    alert->addAction(
+        AlertAction::create("OK", AlertActionStyle::Default, [&](AlertAction&) { ran = true; }));
     board().presentViewController(alert, false);
     bool completed = false;
     board().dismissViewController(false, [&] { completed = true; });
@@ -195,8 +195,7 @@ TEST_P(AlertOrderTest, ButtonsAreArrangedAsThePlatformDoes) {
 using S = AlertActionStyle;
 INSTANTIATE_TEST_SUITE_P(
     Layouts, AlertOrderTest,
-    ::testing::Values(OrderCase{{S::Cancel}, {0}},
-                      OrderCase{{S::Default, S::Destructive}, {0, 1}},
+    ::testing::Values(OrderCase{{S::Cancel}, {0}}, OrderCase{{S::Default, S::Destructive}, {0, 1}},
                       OrderCase{{S::Default, S::Cancel}, {1, 0}},
                       OrderCase{{S::Cancel, S::Default, S::Default}, {1, 2, 0}},
                       OrderCase{{S::Default, S::Default, S::Destructive}, {0, 1, 2}}));

@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"https://example.com", true}, UrlCase{"HTTPS://EXAMPLE.COM", true},
                       UrlCase{"mailto:someone@example.com", true},
                       UrlCase{"javascript:alert(1)", false}, UrlCase{"file:///etc/passwd", false},
-                      UrlCase{"itms-apps://itunes.example.com/app", false},
-                      UrlCase{"http:", false}, UrlCase{"example.com", false}, UrlCase{"", false},
+                      UrlCase{"itms-apps://itunes.example.com/app", false}, UrlCase{"http:", false},
+                      UrlCase{"example.com", false}, UrlCase{"", false},
                       UrlCase{"http://example.com/\nrm", false},
                       UrlCase{"-http://example.com", false}));
 

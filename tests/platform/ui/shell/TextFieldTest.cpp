@@ -66,7 +66,8 @@ TEST_F(TextFieldTest, BackspaceRemovesWholeCharacters) {
 
 TEST_F(TextFieldTest, ControlCharactersAreDropped) {
     ASSERT_TRUE(field->becomeFirstResponder());
-    typeText("a\tb\x7f" "c");
+    typeText("a\tb\x7f"
+             "c");
     EXPECT_EQ(field->text(), "ABC");
 }
 

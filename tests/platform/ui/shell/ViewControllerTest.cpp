@@ -14,7 +14,8 @@ using Log = std::vector<std::string>;
 
 class RecordingController : public ViewController {
 public:
-    RecordingController(std::string name, Log& log, unsigned orientations = InterfaceOrientationMaskAll)
+    RecordingController(std::string name, Log& log,
+                        unsigned orientations = InterfaceOrientationMaskAll)
         : name_(std::move(name)), log_(log), orientations_(orientations) {}
     void loadView() override {
         log_.push_back(name_ + ".loadView");
@@ -163,8 +164,8 @@ protected:
 
 TEST_P(TurnedPresentationTest, ATapOnTheTurnedViewReachesTheButtonShownThere) {
     const TurnCase& c = GetParam();
-    showWindow(std::make_shared<RecordingController>("board", boardLog,
-                                                     InterfaceOrientationMaskPortrait));
+    showWindow(
+        std::make_shared<RecordingController>("board", boardLog, InterfaceOrientationMaskPortrait));
     int taps = 0;
     auto editor = std::make_shared<TurnedController>(c.orientation, [&] { ++taps; });
     window->rootViewController()->presentViewController(editor, false);
@@ -199,14 +200,21 @@ INSTANTIATE_TEST_SUITE_P(
     Seats, TurnedPresentationTest,
     ::testing::Values(
         TurnCase{InterfaceOrientationPortrait, {768, 1024}, [](Point p) { return p; }},
-        TurnCase{InterfaceOrientationPortraitUpsideDown, {768, 1024},
-                 [](Point p) { return Point{768 - p.x, 1024 - p.y}; }},
+        TurnCase{InterfaceOrientationPortraitUpsideDown,
+                 {768, 1024},
+                 [](Point p) {
+                     return Point{768 - p.x, 1024 - p.y};
+                 }},
         // Read from the canvas's left edge: the view's top runs along the right edge.
-        TurnCase{InterfaceOrientationLandscapeRight, {1024, 768},
-                 [](Point p) { return Point{768 - p.y, p.x}; }},
+        TurnCase{InterfaceOrientationLandscapeRight,
+                 {1024, 768},
+                 [](Point p) {
+                     return Point{768 - p.y, p.x};
+                 }},
         // Read from the canvas's right edge.
-        TurnCase{InterfaceOrientationLandscapeLeft, {1024, 768},
-                 [](Point p) { return Point{p.y, 1024 - p.x}; }}));
+        TurnCase{InterfaceOrientationLandscapeLeft, {1024, 768}, [](Point p) {
+                     return Point{p.y, 1024 - p.x};
+                 }}));
 
 TEST(InterfaceOrientationChoice, PrefersTheDeviceThenTheCurrentThenTheFirstAllowed) {
     EXPECT_EQ(chooseInterfaceOrientation(InterfaceOrientationMaskAll, 3, 1), 3);

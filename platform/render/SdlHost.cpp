@@ -1,0 +1,385 @@
+#include "platform/render/SdlHost.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Window.h"
+
+#include <SDL.h>
+#include <algorithm>
+#include <cairo.h>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+namespace pf {
+
+namespace {
+
+// While something animates the screen is redrawn at this rate.
+constexpr double kFrameInterval = 1.0 / 60.0;
+
+int millisecondsUntil(std::optional<double> seconds) {
+    if (!seconds) {
+        return -1;
+    }
+    // Round up: waking a little early would only come back here with nothing to do.
+    const double ms = std::ceil(std::max(0.0, *seconds) * 1000.0);
+    return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+} // namespace
+
+SdlHost::SdlHost() : SdlHost(Options{}) {}
+
+SdlHost::SdlHost(Options options)
+    : options_(std::move(options)),
+      letterbox_(Screen::main().bounds().width(), Screen::main().bounds().height()) {}
+
+SdlHost::~SdlHost() {
+    RunLoop::main().setWaiter({});
+    RunLoop::main().setWaker({});
+    Application::shared().setIconBadgeObserver({});
+    dispatcher_.setRootView(nullptr);
+    compositor_.setRootView(nullptr);
+    if (texture_) {
+        SDL_DestroyTexture(texture_);
+    }
+    if (renderer_) {
+        SDL_DestroyRenderer(renderer_);
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+    }
+    if (videoStarted_) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+    }
+}
+
+bool SdlHost::open(Application& application) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Touches arrive as finger events; mouse events made from them would count twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "pawnfare: cannot open the display: %s\n", SDL_GetError());
+        return false;
+    }
+    videoStarted_ = true;
+
+    int width = static_cast<int>(letterbox_.canvasWidth());
+    int height = static_cast<int>(letterbox_.canvasHeight());
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        // Leave room for the window's title bar and frame.
+        letterbox_.fittingWindowSize(usable.w - 16, usable.h - 48, width, height);
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!window_) {
+        std::fprintf(stderr, "pawnfare: cannot create the window: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, width / 4, height / 4);
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) {
+        std::fprintf(stderr, "pawnfare: cannot draw into the window: %s\n", SDL_GetError());
+        return false;
+    }
+
+    // A drawable larger than the window is a high-density screen: draw at twice the points.
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &drawableWidth, &drawableHeight);
+    const double scale = drawableWidth >= width * 3 / 2 ? 2.0 : 1.0;
+    Screen::setScale(scale);
+    compositor_.setScale(scale);
+
+    wakeEvent_ = SDL_RegisterEvents(1);
+    SDL_StopTextInput();
+    application.setIconBadgeObserver([this](int badge) { updateTitle(badge); });
+    updateTitle(application.applicationIconBadgeNumber());
+    return true;
+}
+
+int SdlHost::runEventLoop(Application& application) {
+    RunLoop& loop = RunLoop::main();
+    const uint32_t wake = wakeEvent_;
+    loop.setWaker([wake] {
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = wake;
+        SDL_PushEvent(&event);
+    });
+    loop.setWaiter([this](std::optional<double> seconds) { waitForEvents(seconds); });
+    auto observer = loop.addEndOfPassObserver([this] { presentIfNeeded(); });
+    application_ = &application;
+    loop.run();
+    application_ = nullptr;
+    loop.setWaiter({});
+    loop.setWaker({});
+    return 0;
+}
+
+void SdlHost::waitForEvents(std::optional<double> secondsUntilDue) {
+    if (Animation::isAnimating()) {
+        secondsUntilDue = std::min(secondsUntilDue.value_or(kFrameInterval), kFrameInterval);
+    }
+    SDL_Event event;
+    const int timeout = millisecondsUntil(secondsUntilDue);
+    const int got = timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout);
+    if (got) {
+        if (event.type != wakeEvent_) {
+            pending_.push_back(event);
+        }
+        while (SDL_PollEvent(&event)) {
+            if (event.type != wakeEvent_) {
+                pending_.push_back(event);
+            }
+        }
+    }
+    if (!pending_.empty()) {
+        // Handled inside a pass, so the end-of-pass work (drawing, saving) follows.
+        RunLoop::main().post([this, events = std::move(pending_)] {
+            for (const SDL_Event& e : events) {
+                if (application_) {
+                    handleEvent(*application_, e);
+                }
+            }
+        });
+        pending_.clear();
+    } else {
+        presentIfNeeded(); // animation frames with nothing else to run
+    }
+}
+
+void SdlHost::syncRootView() {
+    Window* key = Application::shared().keyWindow();
+    if (key == rootView_) {
+        return;
+    }
+    rootView_ = key;
+    std::shared_ptr<View> root = key ? key->shared_from_this() : nullptr;
+    compositor_.setRootView(root);
+    dispatcher_.setRootView(root);
+    needsPresent_ = true;
+}
+
+Point SdlHost::windowToCanvas(Point windowPoint) const {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    Point canvas;
+    letterbox_.windowToCanvas(w, h, windowPoint.x, windowPoint.y, canvas.x, canvas.y);
+    return canvas;
+}
+
+Point SdlHost::canvasToWindow(Point canvasPoint) const {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    Point window;
+    letterbox_.canvasToWindow(w, h, canvasPoint.x, canvasPoint.y, window.x, window.y);
+    return window;
+}
+
+Point SdlHost::fingerToCanvas(float x, float y) const {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return windowToCanvas({static_cast<double>(x) * w, static_cast<double>(y) * h});
+}
+
+int SdlHost::touchIdForFinger(int64_t finger) {
+    auto it = fingers_.find(finger);
+    if (it != fingers_.end()) {
+        return it->second;
+    }
+    const int id = nextFingerTouch_++;
+    fingers_[finger] = id;
+    return id;
+}
+
+void SdlHost::handleEvent(Application& application, const SDL_Event& event) {
+    syncRootView();
+    switch (event.type) {
+    case SDL_QUIT:
+        application.terminate();
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            application.becomeActive();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // A release outside the window would never arrive.
+            dispatcher_.cancelAllTouches();
+            mouseDown_ = false;
+            fingers_.clear();
+            application.resignActive();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            application.enterBackground();
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            application.enterForeground();
+            needsPresent_ = true;
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            application.terminate();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            needsPresent_ = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+            mouseDown_ = true;
+            dispatcher_.touchBegan(0, windowToCanvas({static_cast<double>(event.button.x),
+                                                      static_cast<double>(event.button.y)}));
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (mouseDown_ && event.motion.which != SDL_TOUCH_MOUSEID) {
+            dispatcher_.touchMoved(0, windowToCanvas({static_cast<double>(event.motion.x),
+                                                      static_cast<double>(event.motion.y)}));
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && mouseDown_ &&
+            event.button.which != SDL_TOUCH_MOUSEID) {
+            mouseDown_ = false;
+            dispatcher_.touchEnded(0, windowToCanvas({static_cast<double>(event.button.x),
+                                                      static_cast<double>(event.button.y)}));
+        }
+        break;
+    case SDL_FINGERDOWN:
+        dispatcher_.touchBegan(touchIdForFinger(event.tfinger.fingerId),
+                               fingerToCanvas(event.tfinger.x, event.tfinger.y));
+        break;
+    case SDL_FINGERMOTION:
+        if (fingers_.contains(event.tfinger.fingerId)) {
+            dispatcher_.touchMoved(fingers_[event.tfinger.fingerId],
+                                   fingerToCanvas(event.tfinger.x, event.tfinger.y));
+        }
+        break;
+    case SDL_FINGERUP:
+        if (auto it = fingers_.find(event.tfinger.fingerId); it != fingers_.end()) {
+            const int id = it->second;
+            fingers_.erase(it);
+            dispatcher_.touchEnded(id, fingerToCanvas(event.tfinger.x, event.tfinger.y));
+        }
+        break;
+    case SDL_TEXTINPUT:
+        if (rootView_) {
+            if (TextInput* input = rootView_->firstResponder()) {
+                input->insertText(event.text.text);
+            }
+        }
+        break;
+    case SDL_KEYDOWN:
+        if (rootView_) {
+            if (TextInput* input = rootView_->firstResponder()) {
+                const SDL_Keycode key = event.key.keysym.sym;
+                if (key == SDLK_BACKSPACE) {
+                    input->deleteBackward();
+                } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+                    input->insertText("\n");
+                }
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlHost::updateTextInput() {
+    const bool wanted = rootView_ && rootView_->firstResponder();
+    if (wanted != textInputOn_) {
+        textInputOn_ = wanted;
+        if (wanted) {
+            SDL_StartTextInput();
+        } else {
+            SDL_StopTextInput();
+        }
+    }
+}
+
+void SdlHost::updateTitle(int badge) {
+    if (!window_) {
+        return;
+    }
+    std::string title = options_.title;
+    if (badge > 0) {
+        title += " (" + std::to_string(badge) + ")";
+    }
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
+bool SdlHost::ensureTexture() {
+    cairo_surface_t* surface = compositor_.surface();
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    if (texture_ && w == textureWidth_ && h == textureHeight_) {
+        return true;
+    }
+    if (texture_) {
+        SDL_DestroyTexture(texture_);
+    }
+    // Cairo's ARGB32 is a native-endian 32-bit word, as SDL's ARGB8888.
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    textureWidth_ = w;
+    textureHeight_ = h;
+    return texture_ != nullptr;
+}
+
+void SdlHost::presentIfNeeded() {
+    if (!renderer_) {
+        return;
+    }
+    syncRootView();
+    updateTextInput();
+    const bool drew = compositor_.renderIfNeeded();
+    if (!drew && !needsPresent_) {
+        return;
+    }
+    if (!ensureTexture()) {
+        return;
+    }
+    if (drew || presents_ == 0) {
+        cairo_surface_t* surface = compositor_.surface();
+        cairo_surface_flush(surface);
+        SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface),
+                          cairo_image_surface_get_stride(surface));
+    }
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    const SdlLetterbox::Placement p = letterbox_.placeIn(outputWidth, outputHeight);
+    const SDL_Rect target{static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)),
+                          static_cast<int>(std::lround(p.width)),
+                          static_cast<int>(std::lround(p.height))};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+    needsPresent_ = false;
+    ++presents_;
+}
+
+} // namespace pf

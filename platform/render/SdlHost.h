@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/render/Compositor.h"
+#include "platform/render/SdlLetterbox.h"
+#include "platform/ui/ApplicationHost.h"
+#include "platform/ui/TouchDispatcher.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef union SDL_Event SDL_Event;
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace pf {
+
+class View;
+class Window;
+
+// The desktop window: shows the key window's picture scaled to fit (with bars
+// where the aspect differs), turns mouse and finger input into touches in
+// canvas points, hands typing to the first responder and reports focus and
+// closing as life-cycle events. It drives the main run loop, sleeping in SDL's
+// event wait until input arrives, a run-loop item falls due or another thread
+// posts; nothing is redrawn or presented while nothing changes.
+class SdlHost final : public ApplicationHost {
+public:
+    struct Options {
+        std::string title = "Pawnfare";
+        bool hidden = false;
+    };
+
+    SdlHost();
+    explicit SdlHost(Options options);
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    bool open(Application& application) override;
+    int runEventLoop(Application& application) override;
+
+    // The letterbox mapping for the window's current size.
+    Point canvasToWindow(Point canvasPoint) const;
+    Point windowToCanvas(Point windowPoint) const;
+
+    Compositor& compositor() { return compositor_; }
+    TouchDispatcher& dispatcher() { return dispatcher_; }
+    SDL_Window* window() const { return window_; }
+    // How many pictures went to the screen: stays put while nothing changes.
+    uint64_t presentCount() const { return presents_; }
+
+private:
+    void waitForEvents(std::optional<double> secondsUntilDue);
+    void handleEvent(Application& application, const SDL_Event& event);
+    void syncRootView();
+    void presentIfNeeded();
+    void updateTextInput();
+    void updateTitle(int badge);
+    bool ensureTexture();
+    int touchIdForFinger(int64_t finger);
+    Point fingerToCanvas(float x, float y) const;
+
+    Options options_;
+    SdlLetterbox letterbox_;
+    Compositor compositor_;
+    TouchDispatcher dispatcher_;
+    Application* application_ = nullptr;
+    Window* rootView_ = nullptr;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
+    bool videoStarted_ = false;
+    bool needsPresent_ = true;
+    bool mouseDown_ = false;
+    bool textInputOn_ = false;
+    uint32_t wakeEvent_ = 0;
+    uint64_t presents_ = 0;
+    std::map<int64_t, int> fingers_;
+    int nextFingerTouch_ = 1;
+    std::vector<SDL_Event> pending_;
+};
+
+} // namespace pf
