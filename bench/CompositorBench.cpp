@@ -1,0 +1,107 @@
+#include "platform/render/Compositor.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace {
+
+using namespace pf;
+
+std::shared_ptr<Image> gradientImage(int w, int h, double scale) {
+    cairo_surface_t* s = cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, static_cast<int>(w * scale), static_cast<int>(h * scale));
+    cairo_t* cr = cairo_create(s);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w * scale, h * scale);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0.2, 0.5, 0.2, 1);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.9, 0.8, 0.3, 1);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    cairo_destroy(cr);
+    auto image = std::make_shared<Image>(s, scale);
+    cairo_surface_destroy(s);
+    return image;
+}
+
+std::shared_ptr<Image> discImage(double scale) {
+    const int px = static_cast<int>(40 * scale);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, px, px);
+    cairo_t* cr = cairo_create(s);
+    cairo_arc(cr, px / 2.0, px / 2.0, px / 2.0 - 1, 0, 2 * std::numbers::pi);
+    cairo_set_source_rgba(cr, 0.8, 0.1, 0.1, 0.9);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    auto image = std::make_shared<Image>(s, scale);
+    cairo_surface_destroy(s);
+    return image;
+}
+
+// The board: a full-screen background, 100 token-sized images with alpha and four turned
+// plates with three labels each.
+std::shared_ptr<View> boardScene(double scale) {
+    auto root = std::make_shared<View>(Rect(0, 0, 768, 1024));
+    auto background = std::make_shared<ImageView>(Rect(0, 0, 768, 1024));
+    background->setImage(gradientImage(768, 1024, scale));
+    root->addSubview(background);
+    const auto disc = discImage(scale);
+    for (int i = 0; i < 100; ++i) {
+        auto token =
+            std::make_shared<ImageView>(Rect(40 + (i % 10) * 70, 150 + (i / 10) * 70, 40, 40));
+        token->setImage(disc);
+        token->setAlpha(0.5 + (i % 5) * 0.1);
+        root->addSubview(token);
+    }
+    const double angles[] = {3 * std::numbers::pi / 2, 0, std::numbers::pi / 2, std::numbers::pi};
+    const Rect boxes[] = {
+        {639, 0, 129, 209}, {559, 895, 209, 129}, {0, 815, 129, 209}, {0, 0, 209, 129}};
+    for (int p = 0; p < 4; ++p) {
+        auto plate = std::make_shared<View>(Rect(0, 0, 209, 129));
+        plate->setTransform(AffineTransform::makeRotation(angles[p]));
+        plate->setFrame(boxes[p]);
+        const char* texts[] = {"throw dice", "YELLOW", "kicks: 3"};
+        const Rect frames[] = {{15, -5, 179, 30}, {88, 27, 93, 30}, {95, 62, 60, 20}};
+        for (int l = 0; l < 3; ++l) {
+            auto label = std::make_shared<Label>(frames[l]);
+            label->setText(texts[l]);
+            label->setFont(l == 0 ? Font::boldSystemFont(12) : Font::systemFont(l == 1 ? 18 : 10));
+            label->setTextColor(Color(0.2, 0.2, 0.2, 1));
+            label->setShadowColor(Color::whiteColor());
+            label->setShadowOffset({0, 1});
+            label->setAdjustsFontSizeToFitWidth(true);
+            label->setTextAlignment(l == 2 ? TextAlignment::Left : TextAlignment::Center);
+            plate->addSubview(label);
+        }
+        root->addSubview(plate);
+    }
+    return root;
+}
+
+void BM_ComposeBoardFrame(benchmark::State& state) {
+    const double scale = static_cast<double>(state.range(0));
+    Compositor compositor(Size(768, 1024), scale);
+    compositor.setRootView(boardScene(scale));
+    compositor.render(); // first frame makes the surface and warms the font caches
+    for (auto _ : state) {
+        compositor.render();
+        benchmark::DoNotOptimize(compositor.surface());
+    }
+    state.SetLabel(scale == 1 ? "768x1024 @1x" : "768x1024 @2x");
+}
+
+BENCHMARK(BM_ComposeBoardFrame)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+BENCHMARK_MAIN();
