@@ -1,5 +1,7 @@
 #include "tools/imagegen/SvgRenderer.h"
 
+#include "tools/imagegen/PngWriter.h"
+
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
@@ -63,8 +65,7 @@ bool SvgRenderer::renderToPng(const std::string& svg, int width, int height, int
     }
     cairo_surface_flush(surface.get());
     const std::string temporary = path + ".tmp";
-    if (cairo_surface_write_to_png(surface.get(), temporary.c_str()) != CAIRO_STATUS_SUCCESS) {
-        error = "cannot write " + temporary;
+    if (!PngWriter::write(surface.get(), temporary, error)) {
         std::remove(temporary.c_str());
         return false;
     }
