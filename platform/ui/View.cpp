@@ -28,11 +28,16 @@ template <typename T> T as(const AnimatedValue& v) {
 View::View() = default;
 
 View::View(const Rect& frame) {
-    setFrame(frame);
+    // Never animated, even when made inside an animation block.
+    const Rect f = frame.standardized();
+    bounds_ = {0, 0, f.size.width, f.size.height};
+    center_ = f.center();
 }
 
 View::~View() {
-    Animation::removeAllAnimations(*this);
+    if (!animations_.empty()) {
+        Animation::removeAllAnimations(*this);
+    }
     for (auto& sub : subviews_) {
         sub->superview_ = nullptr;
     }

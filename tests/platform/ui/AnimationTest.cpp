@@ -214,6 +214,13 @@ TEST_F(AnimationTest, ChildOfAnimatingViewIgnoresTouchesToo) {
     EXPECT_EQ(harness.dispatcher().hitTest({130, 130}), &harness.root());
 }
 
+TEST_F(AnimationTest, ViewsMadeInsideABlockStartInPlace) {
+    std::shared_ptr<View> made;
+    animate(1.0, [&] { made = std::make_shared<View>(Rect(10, 10, 20, 20)); });
+    EXPECT_EQ(made->presentationFrame(), Rect(10, 10, 20, 20));
+    EXPECT_FALSE(made->hasRunningAnimations());
+}
+
 TEST_F(AnimationTest, PerformWithoutAnimationInsideBlock) {
     animate(1.0, [&] {
         performWithoutAnimation([&] { view->setAlpha(0.3); });
