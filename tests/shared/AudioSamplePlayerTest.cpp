@@ -10,7 +10,7 @@
 #include <limits>
 
 namespace fs = std::filesystem;
-using pf::RecordingAudioBackend;
+using pf::test::RecordingAudioBackend;
 
 namespace {
 
@@ -186,6 +186,10 @@ struct UnusableSound {
     int rate;
 };
 
+void PrintTo(const UnusableSound& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class UnusableSoundTest : public AudioSamplePlayerTest,
                           public ::testing::WithParamInterface<UnusableSound> {};
 
@@ -209,8 +213,7 @@ TEST_P(UnusableSoundTest, IsNotLoadedAndPlaysNothing) {
 INSTANTIATE_TEST_SUITE_P(Formats, UnusableSoundTest,
                          ::testing::Values(UnusableSound{"mono.caf", 1, 44100},
                                            UnusableSound{"slow.caf", 2, 22050},
-                                           UnusableSound{"fast.caf", 2, 48000}),
-                         [](const auto& testParam) { return std::to_string(testParam.index); });
+                                           UnusableSound{"fast.caf", 2, 48000}));
 
 TEST_F(AudioSamplePlayerTest, CutOffFileIsNotLoaded) {
     const std::string path = writeSound("cut.caf", std::vector<int16_t>(40000, 7));
@@ -227,6 +230,10 @@ struct GainPitchCase {
     float expectedGain;
     float expectedPitch;
 };
+
+void PrintTo(const GainPitchCase& c, std::ostream* out) {
+    *out << "gain " << c.gain << " pitch " << c.pitch;
+}
 
 class GainPitchTest : public AudioSamplePlayerTest,
                       public ::testing::WithParamInterface<GainPitchCase> {};
@@ -247,8 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GainPitchCase{0.3f, 0.9f, 0.3f, 0.9f}, GainPitchCase{1.0f, 1.0f, 1.0f, 1.0f},
                       GainPitchCase{0.0f, 2.0f, 0.0f, 2.0f}, GainPitchCase{-0.5f, 0.0f, 0.0f, 0.5f},
                       GainPitchCase{4.0f, -3.0f, 1.0f, 0.5f}, GainPitchCase{kInf, kInf, 1.0f, 2.0f},
-                      GainPitchCase{kNaN, kNaN, 0.0f, 1.0f}),
-    [](const auto& testParam) { return std::to_string(testParam.index); });
+                      GainPitchCase{kNaN, kNaN, 0.0f, 1.0f}));
 
 TEST_F(AudioSamplePlayerTest, ShorterFormsPlayAtFullGainAndNormalPitch) {
     const std::string path = loadSounds(1)[0];

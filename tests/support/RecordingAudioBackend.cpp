@@ -1,6 +1,6 @@
 #include "tests/support/RecordingAudioBackend.h"
 
-namespace pf {
+namespace pf::test {
 
 bool RecordingAudioBackend::openDevice() {
     deviceOpen_ = deviceAvailable_;
@@ -80,4 +80,4 @@ std::vector<int16_t> RecordingAudioBackend::samplesOf(BufferId buffer) const {
     return found == buffers_.end() ? std::vector<int16_t>() : found->second.samples;
 }
 
-} // namespace pf
+} // namespace pf::test

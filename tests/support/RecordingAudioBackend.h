@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace pf {
+namespace pf::test {
 
 // A mixer that plays nothing and remembers everything it was asked. A started
 // source counts as playing until the test says its sound has ended.
@@ -66,4 +66,4 @@ private:
     std::vector<SourceId> stops_;
 };
 
-} // namespace pf
+} // namespace pf::test

@@ -75,6 +75,10 @@ struct RefusedFormat {
     int rate;
 };
 
+void PrintTo(const RefusedFormat& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class RefusedFormatTest : public SoundFileReaderTest,
                           public ::testing::WithParamInterface<RefusedFormat> {};
 
@@ -97,12 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedFormat{"quad.caf", kCaf16, 4, 44100},
                       RefusedFormat{"pcm24.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_24, 2, 44100},
                       RefusedFormat{"float.caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT, 2, 44100},
-                      RefusedFormat{"pcm8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 2, 44100}),
-    [](const auto& testParam) {
-        std::string name = testParam.param.name;
-        std::erase(name, '.');
-        return name;
-    });
+                      RefusedFormat{"pcm8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 2, 44100}));
 
 TEST_F(SoundFileReaderTest, MissingFileCannotBeOpened) {
     const SoundFileReader::Result result = SoundFileReader::read(path("absent.caf"));

@@ -1,0 +1,355 @@
+#include "shared/SDC.h"
+
+#include "shared/AudioSamplePlayer.h"
+
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Image.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kDiceModeKey = "pawnfare3diceMode";
+constexpr const char* kThrowSixChanceFactorKey = "pawnfare3throwSixChanceFactor";
+constexpr const char* kDisableThreeThrowsKey = "pawnfare3disableThreeThrows";
+constexpr const char* kContinueWhenSomeoneWinsKey = "pawnfare3continueWhenSomeoneWins";
+
+constexpr std::string_view kThemeBundleSuffix = ".theme.bundle";
+
+struct ThemeFlags {
+    bool rotateFiguresOnPath = false;
+    bool rotateGlowOnPath = false;
+    bool useAlphaStepsOnGlow = false;
+    bool wobbleGlowOnPath = false;
+    bool wobbleOnlyEndOfPath = false;
+};
+
+struct SettingsState {
+    std::optional<int> diceMode;
+    std::optional<std::vector<SDC::ThemeEntry>> themes;
+    int themeIndex = -1;
+    std::optional<std::string> themeName;
+    ThemeFlags flags;
+};
+
+SettingsState& state() {
+    static SettingsState settings;
+    return settings;
+}
+
+int clampToInt(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
+
+std::vector<SDC::ThemeEntry> loadThemes(const std::string& resourceFolder) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(resourceFolder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (name.size() > kThemeBundleSuffix.size() && name.ends_with(kThemeBundleSuffix) &&
+            it->is_directory(typeError)) {
+            names.push_back(name);
+        }
+    }
+    // Directory order differs between filesystems; the saved game needs a stable one.
+    std::sort(names.begin(), names.end());
+
+    std::vector<SDC::ThemeEntry> themes;
+    for (const std::string& name : names) {
+        SDC::ThemeEntry entry;
+        entry.name = name.substr(0, name.size() - kThemeBundleSuffix.size());
+        const auto list =
+            pf::PropertyList::readFile((fs::path(resourceFolder) / name / "theme.plist").string());
+        if (list && list->isDictionary()) {
+            entry.dictionary = list->dictionary();
+        }
+        themes.push_back(std::move(entry));
+    }
+    return themes;
+}
+
+bool flag(const pf::PlistDictionary* dictionary, const std::string& key) {
+    if (dictionary == nullptr) {
+        return false;
+    }
+    const auto found = dictionary->find(key);
+    return found != dictionary->end() && found->second.boolValue();
+}
+
+double component(const pf::PlistValue& value) {
+    const double number = value.doubleValue() / 255.0;
+    return std::isnan(number) ? 0.0 : std::clamp(number, 0.0, 1.0);
+}
+
+} // namespace
+
+// Rule settings
+
+int SDC::diceMode() {
+    if (!state().diceMode) {
+        const int64_t stored = pf::UserDefaults::standard().integerForKey(kDiceModeKey);
+        setDiceMode(stored < DiceMode3D || stored > DiceModeManual ? DiceMode3D
+                                                                   : static_cast<int>(stored));
+    }
+    return *state().diceMode;
+}
+
+void SDC::setDiceMode(int mode) {
+    if (mode < DiceMode3D || mode > DiceModeManual) {
+        mode = DiceMode3D;
+    }
+    state().diceMode = mode;
+    pf::UserDefaults::standard().setInteger(mode, kDiceModeKey);
+}
+
+// The other three are read afresh each time and written back, so a read leaves the key present.
+
+int SDC::throwSixChanceFactor() {
+    const int factor =
+        clampToInt(pf::UserDefaults::standard().integerForKey(kThrowSixChanceFactorKey));
+    setThrowSixChanceFactor(factor);
+    return factor;
+}
+
+void SDC::setThrowSixChanceFactor(int factor) {
+    pf::UserDefaults::standard().setInteger(factor, kThrowSixChanceFactorKey);
+}
+
+bool SDC::disableThreeThrows() {
+    const bool disable = pf::UserDefaults::standard().boolForKey(kDisableThreeThrowsKey);
+    setDisableThreeThrows(disable);
+    return disable;
+}
+
+void SDC::setDisableThreeThrows(bool disable) {
+    pf::UserDefaults::standard().setBool(disable, kDisableThreeThrowsKey);
+}
+
+bool SDC::continueWhenSomeoneWins() {
+    const bool continuePlaying =
+        pf::UserDefaults::standard().boolForKey(kContinueWhenSomeoneWinsKey);
+    setContinueWhenSomeoneWins(continuePlaying);
+    return continuePlaying;
+}
+
+void SDC::setContinueWhenSomeoneWins(bool continuePlaying) {
+    pf::UserDefaults::standard().setBool(continuePlaying, kContinueWhenSomeoneWinsKey);
+}
+
+// Themes
+
+const std::vector<SDC::ThemeEntry>& SDC::themes() {
+    SettingsState& settings = state();
+    if (!settings.themes) {
+        settings.themes = loadThemes(resourceFolder());
+    }
+    return *settings.themes;
+}
+
+void SDC::setTheme(const std::string& name) {
+    const std::vector<ThemeEntry>& list = themes();
+    const auto found = std::find_if(list.begin(), list.end(),
+                                    [&](const ThemeEntry& entry) { return entry.name == name; });
+    if (found == list.end()) {
+        return;
+    }
+    SettingsState& settings = state();
+    settings.themeIndex = static_cast<int>(found - list.begin());
+    settings.themeName = name;
+    const pf::PlistDictionary* dictionary = found->dictionary ? &*found->dictionary : nullptr;
+    settings.flags.rotateFiguresOnPath = flag(dictionary, "rotateFiguresOnPath");
+    settings.flags.rotateGlowOnPath = flag(dictionary, "rotateGlowOnPath");
+    settings.flags.useAlphaStepsOnGlow = flag(dictionary, "useAlphaStepsOnGlow");
+    settings.flags.wobbleGlowOnPath = flag(dictionary, "wobbleGlowOnPath");
+    settings.flags.wobbleOnlyEndOfPath = flag(dictionary, "wobbleOnlyEndOfPath");
+}
+
+const pf::PlistDictionary* SDC::theme() {
+    return themeWithIndex(state().themeIndex);
+}
+
+int SDC::themeIndex() {
+    return state().themeIndex;
+}
+
+std::optional<std::string> SDC::themeName() {
+    return state().themeName;
+}
+
+const pf::PlistDictionary* SDC::themeWithIndex(int index) {
+    const std::vector<ThemeEntry>& list = themes();
+    if (index < 0 || static_cast<size_t>(index) >= list.size() || !list[index].dictionary) {
+        return nullptr;
+    }
+    return &*list[index].dictionary;
+}
+
+std::optional<std::string> SDC::themeFilenameWithIndex(int index) {
+    const std::vector<ThemeEntry>& list = themes();
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) {
+        return std::nullopt;
+    }
+    return list[index].name;
+}
+
+std::optional<std::string> SDC::themeFile(const std::string& file) {
+    if (!state().themeName) {
+        return std::nullopt;
+    }
+    return *state().themeName + std::string(kThemeBundleSuffix) + "/" + file;
+}
+
+bool SDC::rotateFiguresOnPath() {
+    return state().flags.rotateFiguresOnPath;
+}
+bool SDC::rotateGlowOnPath() {
+    return state().flags.rotateGlowOnPath;
+}
+bool SDC::useAlphaStepsOnGlow() {
+    return state().flags.useAlphaStepsOnGlow;
+}
+bool SDC::wobbleGlowOnPath() {
+    return state().flags.wobbleGlowOnPath;
+}
+bool SDC::wobbleOnlyEndOfPath() {
+    return state().flags.wobbleOnlyEndOfPath;
+}
+
+std::shared_ptr<pf::Image> SDC::themeImage(const std::string& file) {
+    const std::optional<std::string> path = themeFile(file);
+    return path ? pf::Image::imageNamed(*path) : nullptr;
+}
+
+std::shared_ptr<pf::Image> SDC::themeImageStretchableCap(const std::string& file, float cap) {
+    const std::shared_ptr<pf::Image> image = themeImage(file);
+    if (!image) {
+        return nullptr;
+    }
+    const int caps = std::isnan(cap) ? 0 : static_cast<int>(std::clamp(cap, 0.0f, 1.0e6f));
+    return image->stretchableImage(caps, caps);
+}
+
+std::shared_ptr<pf::Image> SDC::themeImageForThemeAtIndex(const std::string& file, int index) {
+    const std::optional<std::string> name = themeFilenameWithIndex(index);
+    if (!name) {
+        return nullptr;
+    }
+    return pf::Image::imageNamed(*name + std::string(kThemeBundleSuffix) + "/" + file);
+}
+
+pf::Color SDC::colorFromKey(const pf::PlistValue* rgba) {
+    if (rgba == nullptr || !rgba->isArray()) {
+        return pf::Color::clearColor();
+    }
+    double components[4] = {0, 0, 0, 0};
+    const pf::PlistArray& values = rgba->array();
+    for (size_t i = 0; i < 4 && i < values.size(); ++i) {
+        if (!values[i].isNumber()) {
+            return pf::Color::clearColor();
+        }
+        components[i] = component(values[i]);
+    }
+    return {components[0], components[1], components[2], components[3]};
+}
+
+pf::Color SDC::defaultColorForPlayer(int player) {
+    switch (player) {
+    case 1:
+        return pf::Color::colorWithRGBA255(255, 204, 0);
+    case 2:
+        return pf::Color::colorWithRGBA255(204, 0, 0);
+    case 3:
+        return pf::Color::colorWithRGBA255(0, 148, 74);
+    case 4:
+        return pf::Color::colorWithRGBA255(22, 180, 240);
+    default:
+        return pf::Color::clearColor();
+    }
+}
+
+pf::Color SDC::defaultTextColorForPlayer(int player) {
+    switch (player) {
+    case 1:
+        return pf::Color::colorWithRGBA255(64, 52, 0);
+    case 2:
+        return pf::Color::colorWithRGBA255(59, 0, 0);
+    case 3:
+        return pf::Color::colorWithRGBA255(0, 31, 0);
+    case 4:
+        return pf::Color::colorWithRGBA255(0, 37, 51);
+    default:
+        return pf::Color::blackColor();
+    }
+}
+
+pf::Color SDC::defaultGlowColorForPlayer(int player) {
+    switch (player) {
+    case 1:
+        return pf::Color::colorWithRGBA255(255, 234, 151);
+    case 2:
+        return pf::Color::colorWithRGBA255(255, 156, 156);
+    case 3:
+        return pf::Color::colorWithRGBA255(29, 222, 125);
+    case 4:
+        return pf::Color::colorWithRGBA255(158, 227, 225);
+    default:
+        return pf::Color::clearColor();
+    }
+}
+
+pf::Color SDC::defaultGlowTextColorForPlayer(int player) {
+    switch (player) {
+    case 1:
+        return pf::Color::colorWithRGBA255(173, 130, 1);
+    case 2:
+        return pf::Color::colorWithRGBA255(86, 3, 0);
+    case 3:
+        return pf::Color::colorWithRGBA255(16, 66, 23);
+    case 4:
+        return pf::Color::colorWithRGBA255(16, 80, 107);
+    default:
+        return pf::Color::blackColor();
+    }
+}
+
+// Sound effects
+
+void SDC::playEffect(const std::string& file) {
+    const std::optional<std::string> name = themeFilenameWithIndex(themeIndex());
+    if (!name) {
+        return;
+    }
+    const std::string relativePath = *name + std::string(kThemeBundleSuffix) + "/" + file;
+    ALpreloadEffect(relativePath); // loads once per path
+    ALplayEffect(relativePath);
+}
+
+// Sounds of earlier themes stay loaded; the new theme's load at their first play.
+void SDC::cleanEffects() {}
+
+void SDC::ALpreloadEffect(const std::string& relativePath) {
+    if (AudioSamplePlayer* player = AudioSamplePlayer::sharedInstance()) {
+        player->preloadAudioSample(resourcePath(relativePath));
+    }
+}
+
+void SDC::ALplayEffectWithGainAndPitch(const std::string& relativePath, float gain, float pitch) {
+    if (AudioSamplePlayer* player = AudioSamplePlayer::sharedInstance()) {
+        player->playAudioSampleGainPitch(resourcePath(relativePath), gain, pitch);
+    }
+}
+
+void SDC::ALplayEffect(const std::string& relativePath) {
+    ALplayEffectWithGainAndPitch(relativePath, 1.0f, 1.0f);
+}
+
+void SDC::resetForTesting() {
+    state() = SettingsState{};
+}
