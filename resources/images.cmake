@@ -18,8 +18,7 @@ function(pawnfare_render_images section out stamp)
   endforeach()
   add_custom_command(
     OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
-            $<TARGET_FILE:pawnfare_imagegen>
+    COMMAND $<TARGET_FILE:pawnfare_imagegen>
             --manifest ${PAWNFARE_IMAGE_MANIFEST}
             --section ${section}
             --templates ${CMAKE_CURRENT_SOURCE_DIR}/images
