@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "tests/support/AlertHarness.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,10 @@ struct OrderCase {
     std::vector<AlertActionStyle> styles;
     std::vector<int> expected; // answer indexes in display order
 };
+
+void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << c.styles.size() << " buttons";
+}
 
 class AlertOrderTest : public ::testing::TestWithParam<OrderCase> {};
 

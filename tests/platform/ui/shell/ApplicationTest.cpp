@@ -1,5 +1,6 @@
 #include "ShellTestFixture.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,10 @@ struct UrlCase {
     const char* url;
     bool opens;
 };
+
+void PrintTo(const UrlCase& c, std::ostream* os) {
+    *os << '"' << c.url << '"';
+}
 
 class OpenOutsideTest : public ApplicationTest, public ::testing::WithParamInterface<UrlCase> {};
 

@@ -4,6 +4,7 @@
 #include "platform/ui/TextFieldDelegate.h"
 #include "tests/support/AlertHarness.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,10 @@ struct CapitalisationCase {
     const char* typed;
     const char* expected;
 };
+
+void PrintTo(const CapitalisationCase& c, std::ostream* os) {
+    *os << '"' << c.expected << '"';
+}
 
 class CapitalisationTest : public ShellTest,
                            public ::testing::WithParamInterface<CapitalisationCase> {};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,10 @@ struct TurnCase {
     // Where a point of the turned view lands on the portrait canvas.
     Point (*toCanvas)(Point);
 };
+
+void PrintTo(const TurnCase& c, std::ostream* os) {
+    *os << "orientation " << c.orientation;
+}
 
 class TurnedPresentationTest : public ShellTest, public ::testing::WithParamInterface<TurnCase> {
 protected:
