@@ -147,9 +147,9 @@ public:
         deliver(std::move(request_.completion), std::move(response));
     }
 
-    void finishSetupError() {
+    void finishSetupError(const char* reason = nullptr) {
         HttpResponse response;
-        response.error = setupError_;
+        response.error = reason != nullptr ? reason : setupError_;
         deliver(std::move(request_.completion), std::move(response));
     }
 
@@ -289,9 +289,13 @@ void HttpSession::workerLoop() {
         }
         for (Request& request : incoming) {
             auto transfer = std::make_unique<Transfer>(std::move(request));
-            if (!transfer->configure() ||
-                curl_multi_add_handle(multi, transfer->easy()) != CURLM_OK) {
+            if (!transfer->configure()) {
                 transfer->finishSetupError();
+                continue;
+            }
+            if (const CURLMcode added = curl_multi_add_handle(multi, transfer->easy());
+                added != CURLM_OK) {
+                transfer->finishSetupError(curl_multi_strerror(added));
                 continue;
             }
             CURL* easy = transfer->easy();

@@ -127,6 +127,7 @@ TEST_F(HttpSessionTest, FailuresComeBackAsErrorsWithoutABody) {
         {server.url("/big"), "larger than 2000"},    // body over the limit, declared
         {server.url("/big-chunked"), "larger than"}, // body over the limit, undeclared
         {server.url("/declares-huge"), "larger than"},
+        {"https://127.0.0.1:" + std::to_string(server.port()) + "/ok", ""}, // no TLS there
         {"file:///etc/passwd", "file"},
         {"ftp://127.0.0.1/", "ftp"},
         {"not a url", "URL"},
@@ -136,6 +137,7 @@ TEST_F(HttpSessionTest, FailuresComeBackAsErrorsWithoutABody) {
         SCOPED_TRACE(c.url);
         const auto response = fetch(session, c.url);
         ASSERT_TRUE(response.has_value());
+        EXPECT_FALSE(response->error.empty());
         EXPECT_NE(response->error.find(c.errorPart), std::string::npos) << response->error;
         EXPECT_TRUE(response->body.empty());
     }

@@ -106,6 +106,11 @@ void LocalHttpServer::serve(int connection) {
             return;
         }
         request.append(buffer, static_cast<size_t>(got));
+        if (request[0] < 'A' || request[0] > 'Z') {
+            // Not HTTP (a TLS hello, say): hang up as a plain server would.
+            close(connection);
+            return;
+        }
     }
     ++requests_;
     const size_t pathStart = request.find(' ') + 1;
