@@ -3,7 +3,7 @@
 //
 //   pawnfare_imagegen --manifest images.txt --section theme
 //       --templates resources/images --palette classic/palette.txt
-//       --out build/bin/resources/classic.theme.bundle [--jobs 2] [--stamp FILE]
+//       --out build/bin/resources/classic.theme.bundle [--jobs 2]
 
 #include "tools/imagegen/ImageVariables.h"
 #include "tools/imagegen/Manifest.h"
@@ -32,14 +32,12 @@ struct Options {
     std::string templates;
     std::vector<std::string> palettes;
     std::string out;
-    std::string stamp;
     int jobs = 2;
 };
 
 int usage() {
-    std::cerr
-        << "usage: pawnfare_imagegen --manifest FILE --section NAME --templates DIR\n"
-           "                         [--palette FILE]... --out DIR [--jobs N] [--stamp FILE]\n";
+    std::cerr << "usage: pawnfare_imagegen --manifest FILE --section NAME --templates DIR\n"
+                 "                         [--palette FILE]... --out DIR [--jobs N]\n";
     return 2;
 }
 
@@ -60,8 +58,6 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.palettes.push_back(value);
         } else if (arg == "--out") {
             options.out = value;
-        } else if (arg == "--stamp") {
-            options.stamp = value;
         } else if (arg == "--jobs") {
             options.jobs = std::max(1, std::atoi(value.c_str()));
         } else {
@@ -180,9 +176,6 @@ int main(int argc, char** argv) {
     }
     if (failed) {
         return 1;
-    }
-    if (!options.stamp.empty()) {
-        std::ofstream(options.stamp) << entries.size() << " images\n";
     }
     return 0;
 }
