@@ -16,13 +16,20 @@ ViewController::~ViewController() {
 }
 
 const std::shared_ptr<View>& ViewController::view() {
-    if (!view_ && !loading_) {
+    if (loading_) {
+        return view_; // loadView asking for what it has set so far
+    }
+    if (!view_) {
         loading_ = true;
         loadView();
         if (!view_) {
             view_ = std::make_shared<View>(Screen::main().bounds());
         }
         loading_ = false;
+    }
+    // Also for a view handed over with setView before anyone asked for it.
+    if (!didLoad_) {
+        didLoad_ = true;
         viewDidLoad();
     }
     return view_;

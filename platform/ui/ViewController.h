@@ -24,7 +24,7 @@ public:
     ViewController(const ViewController&) = delete;
     ViewController& operator=(const ViewController&) = delete;
 
-    // Loads the view on first access: loadView, then viewDidLoad.
+    // Loads the view on first access: loadView (unless setView gave one), then viewDidLoad.
     const std::shared_ptr<View>& view();
     bool isViewLoaded() const { return view_ != nullptr; }
     void setView(std::shared_ptr<View> view);
@@ -87,6 +87,7 @@ private:
     bool hidPresentingView_ = false;
     bool ownPresentation_ = false;
     bool loading_ = false;
+    bool didLoad_ = false;
 };
 
 } // namespace pf

@@ -52,6 +52,26 @@ TEST_F(ViewControllerTest, TheViewLoadsOnceOnFirstAccess) {
     EXPECT_EQ(log, (Log{"board.loadView", "board.viewDidLoad"}));
 }
 
+TEST_F(ViewControllerTest, AViewGivenBeforehandStillHearsViewDidLoadOnce) {
+    class Given : public ViewController {
+    public:
+        explicit Given(int& loads) : loads_(loads) { setView(std::make_shared<View>()); }
+        void viewDidLoad() override {
+            ++loads_;
+            view()->setTag(7); // asking for the view here does not load it again
+        }
+
+    private:
+        int& loads_;
+    };
+    int loads = 0;
+    auto controller = std::make_shared<Given>(loads);
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(controller->view()->tag(), 7);
+    controller->view();
+    EXPECT_EQ(loads, 1);
+}
+
 TEST_F(ViewControllerTest, ShowingTheWindowLoadsTheRootAndItAppearsOnALaterPass) {
     auto board = makeBoard();
     showWindow(board);
