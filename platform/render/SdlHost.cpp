@@ -35,7 +35,7 @@ int millisecondsUntil(std::optional<double> seconds) {
 SdlHost::SdlHost() : SdlHost(Options{}) {}
 
 SdlHost::SdlHost(Options options)
-    : options_(std::move(options)),
+    : self_(std::make_shared<SdlHost*>(this)), options_(std::move(options)),
       letterbox_(Screen::main().bounds().width(), Screen::main().bounds().height()) {}
 
 SdlHost::~SdlHost() {
@@ -146,11 +146,15 @@ void SdlHost::waitForEvents(std::optional<double> secondsUntilDue) {
     }
     if (!pending_.empty()) {
         // Handled inside a pass, so the end-of-pass work (drawing, saving) follows.
-        RunLoop::main().post([this, events = std::move(pending_)] {
+        std::weak_ptr<SdlHost*> host = self_;
+        RunLoop::main().post([host, events = std::move(pending_)] {
             for (const SDL_Event& e : events) {
-                if (application_) {
-                    handleEvent(*application_, e);
+                // Events still queued when the host has gone are dropped.
+                auto alive = host.lock();
+                if (!alive || !(*alive)->application_) {
+                    return;
                 }
+                (*alive)->handleEvent(*(*alive)->application_, e);
             }
         });
         pending_.clear();

@@ -65,6 +65,7 @@ private:
     int touchIdForFinger(int64_t finger);
     Point fingerToCanvas(float x, float y) const;
 
+    std::shared_ptr<SdlHost*> self_; // posted event batches hold it weakly
     Options options_;
     SdlLetterbox letterbox_;
     Compositor compositor_;

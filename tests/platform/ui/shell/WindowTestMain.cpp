@@ -1,12 +1,14 @@
-// Opens the real SDL window with one button, clicks it through SDL's event
-// queue at the button's position in the (deliberately letterboxed) window, and
-// exits 0 once the button's action ran. With --idle=SECONDS it only shows the
+// Opens the real SDL window with a button and a text field, clicks the button
+// through SDL's event queue at its position in the (deliberately letterboxed)
+// window, then types into the field through SDL's text and key events, and
+// exits 0 once both arrived. With --idle=SECONDS it only shows the
 // window for that long, for measuring what an idle window costs.
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/SdlHost.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -23,7 +26,27 @@ constexpr double kGiveUpAfter = 20.0;
 struct Outcome {
     bool pressed = false;
     bool clicked = false;
+    std::string typed;
 };
+
+void pushKey(SDL_Window* window, SDL_Keycode key) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = SDL_GetWindowID(window);
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    SDL_PushEvent(&event);
+}
+
+void pushText(SDL_Window* window, const char* text) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = SDL_GetWindowID(window);
+    SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
+    SDL_PushEvent(&event);
+}
 
 void pushButtonEvent(SDL_Window* window, Uint32 type, int x, int y) {
     SDL_Event event;
@@ -59,10 +82,20 @@ public:
         button_->addTarget(
             [this] {
                 outcome_.pressed = true;
-                pf::Application::shared().terminate();
+                type();
             },
             pf::ControlEventTouchUpInside);
         root->view()->addSubview(button_);
+
+        field_ = std::make_shared<pf::TextField>(pf::Rect{50, 900, 300, 40});
+        field_->setBorderStyle(pf::TextBorderStyle::RoundedRect);
+        field_->addTarget(
+            [this] {
+                outcome_.typed = field_->text();
+                pf::Application::shared().terminate();
+            },
+            pf::ControlEventEditingDidEndOnExit);
+        root->view()->addSubview(field_);
 
         pf::RunLoop& loop = pf::RunLoop::main();
         if (idleSeconds_ > 0) {
@@ -77,6 +110,13 @@ public:
     }
 
 private:
+    void type() {
+        field_->becomeFirstResponder();
+        pushText(host_.window(), "pawn");
+        pushKey(host_.window(), SDLK_BACKSPACE);
+        pushKey(host_.window(), SDLK_RETURN);
+    }
+
     void click() {
         const pf::Rect frame = button_->frame();
         const pf::Point at = host_.canvasToWindow(frame.center());
@@ -94,6 +134,7 @@ private:
     double idleSeconds_;
     std::shared_ptr<pf::Window> window_;
     std::shared_ptr<pf::Button> button_;
+    std::shared_ptr<pf::TextField> field_;
 };
 
 } // namespace
@@ -123,6 +164,12 @@ int main(int argc, char** argv) {
                      outcome.clicked ? "was sent but" : "was never sent and");
         return 1;
     }
-    std::printf("window test: the button was pressed\n");
+    if (outcome.typed != "Paw") {
+        std::fprintf(stderr, "window test: the field got \"%s\" instead of \"Paw\"\n",
+                     outcome.typed.c_str());
+        return 1;
+    }
+    std::printf("window test: the button was pressed and the field got \"%s\"\n",
+                outcome.typed.c_str());
     return 0;
 }
