@@ -59,7 +59,7 @@ AlertDialogView::AlertDialogView(const std::string& title, const std::string& me
     box_->addSubview(messageLabel_);
 
     for (size_t i = 0; i < specs_.size(); ++i) {
-        const AlertButtonSpec& spec = specs_[i];
+        const AlertButtonSpec& item = specs_[i];
         auto separator = std::make_shared<View>();
         separator->setBackgroundColor(kSeparatorGray);
         separator->setUserInteractionEnabled(false);
@@ -67,14 +67,14 @@ AlertDialogView::AlertDialogView(const std::string& title, const std::string& me
         separators_.push_back(separator);
 
         auto button = std::make_shared<AlertDialogButton>();
-        button->setTitle(spec.title, ControlStateNormal);
+        button->setTitle(item.title, ControlStateNormal);
         const Color color =
-            spec.style == AlertActionStyle::Destructive ? kDestructiveRed : kActionBlue;
+            item.style == AlertActionStyle::Destructive ? kDestructiveRed : kActionBlue;
         button->setTitleColor(color, ControlStateNormal);
-        button->titleLabel()->setFont(spec.style == AlertActionStyle::Cancel
+        button->titleLabel()->setFont(item.style == AlertActionStyle::Cancel
                                           ? Font::boldSystemFont(17)
                                           : Font::systemFont(17));
-        const int answerIndex = spec.answerIndex;
+        const int answerIndex = item.answerIndex;
         button->addTarget(
             [this, answerIndex] {
                 if (onPress_) {
