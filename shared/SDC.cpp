@@ -175,6 +175,15 @@ const pf::PlistDictionary* SDC::theme() {
     return themeWithIndex(state().themeIndex);
 }
 
+const pf::PlistValue* SDC::themeObjectForKey(const std::string& key) {
+    const pf::PlistDictionary* dictionary = theme();
+    if (dictionary == nullptr) {
+        return nullptr;
+    }
+    const auto found = dictionary->find(key);
+    return found == dictionary->end() ? nullptr : &found->second;
+}
+
 int SDC::themeIndex() {
     return state().themeIndex;
 }

@@ -48,7 +48,9 @@ public:
     static const std::vector<ThemeEntry>& themes();
     static void setTheme(const std::string& name);
     static const pf::PlistDictionary* theme(); // nullptr before a selection or without a dictionary
-    static int themeIndex();                   // -1 before any selection
+    // The current theme dictionary's value for `key`; nullptr when there is none.
+    static const pf::PlistValue* themeObjectForKey(const std::string& key);
+    static int themeIndex(); // -1 before any selection
     static std::optional<std::string> themeName();
     static const pf::PlistDictionary* themeWithIndex(int index);
     static std::optional<std::string> themeFilenameWithIndex(int index);

@@ -313,14 +313,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ColorCase{"nestedArray", PlistArray{PlistArray{255}, 0, 0, 255}, 0, 0, 0, 0},
                       ColorCase{"null", PlistValue(), 0, 0, 0, 0}));
 
-TEST_F(SDCTest, ColourOfAnAbsentKeyIsTransparentBlack) {
+TEST_F(SDCTest, ThemeColoursAndAbsentKeys) {
     makeThemes();
+    EXPECT_EQ(SDC::themeObjectForKey("plateNameColorRGBA"), nullptr); // nothing selected
     SDC::setTheme("wood");
-    const pf::Color name = SDC::colorFromKey(SDC::theme()->at("plateNameColorRGBA"));
+    const pf::Color name = SDC::colorFromKey(SDC::themeObjectForKey("plateNameColorRGBA"));
     EXPECT_DOUBLE_EQ(name.red(), 1.0);
-    const auto missing = SDC::theme()->find("plateKickOffsColorRGBA");
-    EXPECT_EQ(missing, SDC::theme()->end());
-    EXPECT_TRUE(SDC::colorFromKey(nullptr).isClear());
+    EXPECT_NEAR(name.green(), 0.502, 1e-3);
+    EXPECT_EQ(SDC::themeObjectForKey("dice3DColor")->integerValue(), 3);
+    EXPECT_EQ(SDC::themeObjectForKey("plateKickOffsColorRGBA"), nullptr);
+    EXPECT_TRUE(SDC::colorFromKey(SDC::themeObjectForKey("plateKickOffsColorRGBA")).isClear());
+    SDC::setTheme("broken");
+    EXPECT_EQ(SDC::themeObjectForKey("dice3DColor"), nullptr);
 }
 
 TEST_F(SDCTest, DefaultPlayerColours) {
