@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -167,6 +168,18 @@ bool writeAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+std::pair<std::string, std::string> splitPath(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Temporary files are hidden siblings: ".NAME." plus six random characters.
+std::string temporaryPrefix(const std::string& name) {
+    return "." + name + ".";
+}
+
 } // namespace
 
 std::optional<PlistValue> parse(const std::vector<uint8_t>& bytes) {
@@ -242,6 +255,23 @@ bool writeBytesAtomically(const std::string& path, const std::string& bytes) {
         ::close(folderFd);
     }
     return true;
+}
+
+void removeStaleTemporaryFiles(const std::string& path, double minimumAgeSeconds) {
+    namespace fs = std::filesystem;
+    auto [folder, name] = splitPath(path);
+    const std::string prefix = temporaryPrefix(name);
+    const auto now = fs::file_time_type::clock::now();
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string entry = it->path().filename().string();
+        if (entry.size() != prefix.size() + 6 || !entry.starts_with(prefix))
+            continue;
+        std::error_code ignored;
+        auto modified = fs::last_write_time(it->path(), ignored);
+        if (!ignored && std::chrono::duration<double>(now - modified).count() >= minimumAgeSeconds)
+            fs::remove(it->path(), ignored);
+    }
 }
 
 } // namespace pf::PropertyList

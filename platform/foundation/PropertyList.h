@@ -22,6 +22,10 @@ std::string toXml(const PlistValue& value);
 bool writeFileAtomically(const std::string& path, const PlistValue& value);
 // The same for any bytes.
 bool writeBytesAtomically(const std::string& path, const std::string& bytes);
+// Removes temporary files that writes to `path` left behind when the process
+// died mid-write, if they are older than `minimumAgeSeconds` (younger ones may
+// belong to a write in progress elsewhere).
+void removeStaleTemporaryFiles(const std::string& path, double minimumAgeSeconds);
 
 } // namespace PropertyList
 

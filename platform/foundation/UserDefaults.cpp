@@ -87,6 +87,8 @@ std::string UserDefaults::standardPath() {
 }
 
 void UserDefaults::load() {
+    // Left by a save that was cut short; the file itself is whole either way.
+    PropertyList::removeStaleTemporaryFiles(path_, 60.0);
     int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT)

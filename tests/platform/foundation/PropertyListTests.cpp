@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -177,6 +178,23 @@ TEST(PropertyList, WriteFailsCleanlyWhenTheFolderIsMissing) {
     EXPECT_FALSE(
         PropertyList::writeFileAtomically(folders.root() + "/no/such/list.plist", sample()));
     EXPECT_FALSE(PropertyList::readFile(folders.root() + "/no/such/list.plist").has_value());
+}
+
+TEST(PropertyList, StaleTemporaryFilesAreRemovedAndFreshOnesKept) {
+    test::TempXdgFolders folders;
+    const std::string path = folders.root() + "/defaults.plist";
+    const std::string stale = folders.root() + "/.defaults.plist.AbC123";
+    const std::string fresh = folders.root() + "/.defaults.plist.XyZ789";
+    const std::string unrelated = folders.root() + "/.other.plist.AbC123";
+    for (const auto& file : {stale, fresh, unrelated})
+        std::ofstream(file) << "partial";
+    auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(stale, old);
+    std::filesystem::last_write_time(unrelated, old);
+    PropertyList::removeStaleTemporaryFiles(path, 60.0);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    EXPECT_TRUE(std::filesystem::exists(unrelated));
 }
 
 } // namespace

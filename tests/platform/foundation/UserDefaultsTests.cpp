@@ -238,30 +238,47 @@ TEST_F(UserDefaultsTest, AnUnwritableFolderIsReportedOnceAndKeepsTheValues) {
 }
 
 // A kill at any moment of a save must leave the old or the new file. A child
-// process saves over and over; it is killed at varied moments.
+// process saves over and over; it is killed at varied moments. The folder is
+// in memory when possible: fsync is then free, so the kills land all over the
+// write and rename rather than mostly inside a disk flush.
 TEST_F(UserDefaultsTest, AKillDuringASaveLeavesTheOldOrTheNewFile) {
-    const std::string path = xdg.defaultsPath();
-    auto payload = [](int generation) { return std::string(48 * 1024, char('a' + generation)); };
+    std::string folder = xdg.root();
+    if (fs::is_directory("/dev/shm")) {
+        std::string pattern = "/dev/shm/pawnfare-kill-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            folder = pattern;
+    }
+    const std::string path = folder + "/defaults.plist";
+    auto payload = [](int generation) { return std::string(16 * 1024, char('a' + generation)); };
     {
         UserDefaults initial(path);
         initial.setInteger(0, "generation");
         initial.setString(payload(0), "payload");
         ASSERT_TRUE(initial.synchronize());
     }
+    // Made before forking, so each child starts saving at once.
+    UserDefaults writer(path);
     std::mt19937 random(1234);
-    std::uniform_int_distribution<int> delayMicroseconds(0, 4000);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 2000);
     int sawNew = 0;
     for (int iteration = 0; iteration < 50; ++iteration) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            UserDefaults writer(path);
+            char byte = 1;
+            (void)!::write(ready[1], &byte, 1);
             for (int generation = 1;; generation = 3 - generation) {
                 writer.setInteger(generation, "generation");
                 writer.setString(payload(generation), "payload");
                 writer.synchronize();
             }
         }
+        char byte = 0;
+        (void)!::read(ready[0], &byte, 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
         ::kill(child, SIGKILL);
         int status = 0;
@@ -278,6 +295,9 @@ TEST_F(UserDefaultsTest, AKillDuringASaveLeavesTheOldOrTheNewFile) {
         sawNew += generation->integerValue() != 0 ? 1 : 0;
     }
     RecordProperty("iterationsWithNewContents", sawNew);
+    EXPECT_GT(sawNew, 0) << "the child never finished a save: the test proved nothing";
+    if (folder != xdg.root())
+        fs::remove_all(folder);
 }
 
 } // namespace
