@@ -13,6 +13,7 @@
 #include "platform/ui/Window.h"
 
 #include <SDL.h>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@ struct Outcome {
     bool pressed = false;
     bool clicked = false;
     std::string typed;
+    uint64_t idlePresents = 0;
 };
 
 void pushKey(SDL_Window* window, SDL_Keycode key) {
@@ -104,7 +106,13 @@ public:
         }
         // Bars on both sides and a scale well below 1.
         SDL_SetWindowSize(host_.window(), 600, 500);
-        loop.performAfter(0.5, [this] { click(); });
+        // Nothing changes between these two moments, so nothing may be drawn in between
+        // (a stray expose event from the X server may cost one picture).
+        loop.performAfter(0.5, [this] { presentsBefore_ = host_.presentCount(); });
+        loop.performAfter(1.0, [this] {
+            outcome_.idlePresents = host_.presentCount() - presentsBefore_;
+            click();
+        });
         loop.performAfter(kGiveUpAfter, [] { pf::Application::shared().terminate(); });
         return true;
     }
@@ -135,6 +143,7 @@ private:
     std::shared_ptr<pf::Window> window_;
     std::shared_ptr<pf::Button> button_;
     std::shared_ptr<pf::TextField> field_;
+    uint64_t presentsBefore_ = 0;
 };
 
 } // namespace
@@ -164,12 +173,18 @@ int main(int argc, char** argv) {
                      outcome.clicked ? "was sent but" : "was never sent and");
         return 1;
     }
+    if (outcome.idlePresents > 1) {
+        std::fprintf(stderr, "window test: %llu pictures presented while nothing changed\n",
+                     static_cast<unsigned long long>(outcome.idlePresents));
+        return 1;
+    }
     if (outcome.typed != "Paw") {
         std::fprintf(stderr, "window test: the field got \"%s\" instead of \"Paw\"\n",
                      outcome.typed.c_str());
         return 1;
     }
-    std::printf("window test: the button was pressed and the field got \"%s\"\n",
-                outcome.typed.c_str());
+    std::printf("window test: the button was pressed, the field got \"%s\", %llu pictures "
+                "while idle\n",
+                outcome.typed.c_str(), static_cast<unsigned long long>(outcome.idlePresents));
     return 0;
 }
