@@ -47,12 +47,22 @@ Label::Label(const Rect& frame) : View(frame) {
 void Label::setText(std::string text) {
     if (text_ != text) {
         text_ = std::move(text);
-        setNeedsDisplay();
+        sizeChanged();
     }
 }
 
 void Label::setFont(const Font& font) {
-    font_ = font;
+    if (!(font_ == font)) {
+        font_ = font;
+        sizeChanged();
+    }
+}
+
+void Label::sizeChanged() {
+    // A parent that sizes the label from its text (a button) lays out again.
+    if (superview()) {
+        superview()->setNeedsLayout();
+    }
     setNeedsDisplay();
 }
 

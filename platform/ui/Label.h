@@ -52,6 +52,8 @@ public:
     void draw(cairo_t* cr, const Rect& bounds, double opacity) override;
 
 private:
+    void sizeChanged();
+
     std::string text_;
     Font font_ = Font::systemFont(17);
     Color textColor_ = Color::blackColor();

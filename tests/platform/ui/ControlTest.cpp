@@ -163,6 +163,19 @@ TEST_F(ControlTest, PressedButtonDarkensItsOnlyImage) {
     EXPECT_EQ(plain.r, 255);
 }
 
+TEST_F(ControlTest, TitleIsCentredAndFollowsFontChanges) {
+    auto button = addButton({100, 185, 255, 45});
+    button->setTitle("OK", ControlStateNormal);
+    harness.root().layoutIfNeeded();
+    const Rect small = button->titleLabel()->frame();
+    EXPECT_NEAR(small.midX(), 127.5, 0.5);
+    EXPECT_NEAR(small.midY(), 22.5, 0.5);
+    button->titleLabel()->setFont(Font::systemFont(30));
+    harness.root().layoutIfNeeded();
+    EXPECT_GT(button->titleLabel()->frame().width(), small.width());
+    EXPECT_NEAR(button->titleLabel()->frame().midX(), 127.5, 0.5);
+}
+
 TEST_F(ControlTest, ButtonPartsStayBehindCustomSubviews) {
     auto button = addButton({0, 0, 40, 40});
     auto custom = std::make_shared<View>(Rect(0, 0, 10, 10));
