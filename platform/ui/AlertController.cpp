@@ -4,6 +4,23 @@
 
 namespace pf {
 
+namespace {
+
+bool& availability() {
+    static bool available = true;
+    return available;
+}
+
+} // namespace
+
+bool AlertController::isAvailable() {
+    return availability();
+}
+
+void AlertController::setAvailableForTesting(bool available) {
+    availability() = available;
+}
+
 std::shared_ptr<AlertController> AlertController::create(std::string title, std::string message,
                                                          AlertControllerStyle style) {
     return std::make_shared<AlertController>(std::move(title), std::move(message), style);

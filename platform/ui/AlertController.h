@@ -18,6 +18,10 @@ class AlertController : public ViewController {
 public:
     static std::shared_ptr<AlertController> create(std::string title, std::string message,
                                                    AlertControllerStyle style);
+    // Whether the platform has alert controllers (it does); tests switch it off to take
+    // the legacy alert view's path in code that asks.
+    static bool isAvailable();
+    static void setAvailableForTesting(bool available);
     AlertController(std::string title, std::string message, AlertControllerStyle style);
     ~AlertController() override;
 

@@ -1,6 +1,8 @@
 #include "platform/ui/Application.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -67,6 +69,13 @@ Application& Application::shared() {
 }
 
 void Application::resetSharedForTesting() {
+    releaseShared();
+}
+
+void Application::releaseShared() {
+    // Alerts belong to this application's windows; none may greet the next test.
+    AlertPresenter::resetSharedForTesting();
+    AlertController::setAvailableForTesting(true);
     auto& slot = sharedSlot();
     if (slot) {
         // Windows owned by the delegate unregister themselves from this object
@@ -103,7 +112,7 @@ int Application::run(int argc, char** argv, std::unique_ptr<ApplicationDelegate>
     const int status = host->runEventLoop(app);
     app.terminate();
     host.reset();
-    resetSharedForTesting();
+    releaseShared(); // while the rest of the process is still standing
     return status;
 }
 

@@ -29,7 +29,8 @@ enum UserNotificationType : unsigned {
 class Application {
 public:
     static Application& shared();
-    // A fresh application object for the next test; the old one's delegate is destroyed.
+    // A fresh application object for the next test; the old one's delegate is destroyed
+    // and every alert, shown or waiting, is forgotten.
     static void resetSharedForTesting();
 
     // The program's entry: launches the delegate on the host and runs until quit.
@@ -82,6 +83,7 @@ public:
     void windowWillGoAway(Window* window);
 
 private:
+    static void releaseShared();
     bool spawnOpener(const std::string& url);
     void reapChildren();
 

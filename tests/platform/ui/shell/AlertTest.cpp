@@ -174,6 +174,24 @@ TEST_F(AlertTest, TheDialogIsTurnedWithAPresentedControllersOrientation) {
     EXPECT_TRUE(pressAlertButton("OK"));
 }
 
+TEST_F(AlertTest, ANewApplicationStartsWithoutTheOldOnesAlerts) {
+    RecordingAlertDelegate delegate;
+    AlertView::create("", "left over", &delegate, "OK")->show();
+    AlertView::create("", "waiting", &delegate, "OK")->show();
+    Application::resetSharedForTesting();
+    showWindow();
+    EXPECT_FALSE(isShowingAlert());
+    EXPECT_EQ(AlertPresenter::shared().pendingCount(), 0u);
+}
+
+TEST_F(AlertTest, AlertControllersCanBeSwitchedOffForTheLegacyPath) {
+    EXPECT_TRUE(AlertController::isAvailable());
+    AlertController::setAvailableForTesting(false);
+    EXPECT_FALSE(AlertController::isAvailable());
+    Application::resetSharedForTesting();
+    EXPECT_TRUE(AlertController::isAvailable());
+}
+
 struct OrderCase {
     std::vector<AlertActionStyle> styles;
     std::vector<int> expected; // answer indexes in display order
