@@ -123,6 +123,31 @@ TEST_F(HitTestTest, TouchStaysWithItsFirstViewEvenWhenItMoves) {
     EXPECT_TRUE(second->phases.empty());
 }
 
+class SwipeView : public View {
+public:
+    using View::View;
+    std::vector<double> times;
+    std::vector<Point> places;
+    void record(Touch& t) {
+        times.push_back(t.timestamp());
+        places.push_back(t.locationInView(this));
+    }
+    void touchesBegan(Touch& t) override { record(t); }
+    void touchesMoved(Touch& t) override { record(t); }
+    void touchesEnded(Touch& t) override { record(t); }
+};
+
+TEST_F(HitTestTest, SwipeMovesOnTheManualClock) {
+    auto pad = add<SwipeView>(harness.root(), {100, 100, 300, 300});
+    harness.swipe({110, 150}, {310, 150}, 4, 0.2);
+    ASSERT_EQ(pad->times.size(), 6u); // began, four moves, ended
+    EXPECT_NEAR(pad->times.back() - pad->times.front(), 0.2, 1e-9);
+    EXPECT_NEAR(pad->times[1] - pad->times[0], 0.05, 1e-9);
+    EXPECT_EQ(pad->places.front(), Point(10, 50));
+    EXPECT_EQ(pad->places[2], Point(110, 50));
+    EXPECT_EQ(pad->places.back(), Point(210, 50));
+}
+
 TEST_F(HitTestTest, SecondBeganForSameIdCancelsTheFirst) {
     auto v = add<RecordingView>(harness.root(), {0, 0, 100, 100});
     harness.touchDown({50, 50});
