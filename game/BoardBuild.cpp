@@ -1,0 +1,289 @@
+#include "game/PawnfareViewController.h"
+
+#include "game/BoardLists.h"
+#include "game/FigurcaView.h"
+#include "game/KrogecView.h"
+#include "game/PlayerRecord.h"
+#include "game/PlayerView.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
+#include "shared/SDC.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kCircleSize = 40;
+
+std::shared_ptr<KrogecView> makeCircle(const BoardCircleSpec& spec, BoardHost* host) {
+    auto circle = std::make_shared<KrogecView>(
+        pf::Rect{double(spec.x), double(spec.y), kCircleSize, kCircleSize});
+    circle->_id = spec.name;
+    circle->arrayIndex = spec.arrayIndex;
+    // Quarter turns, computed in double and kept as float radians.
+    circle->figureRotation = static_cast<float>(spec.rotation * M_PI / 2);
+    circle->mainView = host;
+    return circle;
+}
+
+void setButtonImages(pf::Button& button, const std::string& normal,
+                     const std::string& highlighted) {
+    button.setBackgroundImage(SDC::themeImage(normal), pf::ControlStateNormal);
+    button.setBackgroundImage(SDC::themeImage(highlighted), pf::ControlStateHighlighted);
+}
+
+pf::Color themeColor(const char* key) {
+    const pf::PlistDictionary* theme = SDC::theme();
+    if (!theme) {
+        return SDC::colorFromKey(nullptr);
+    }
+    const auto found = theme->find(key);
+    return SDC::colorFromKey(found == theme->end() ? nullptr : &found->second);
+}
+
+int themeInteger(const char* key) {
+    const pf::PlistDictionary* theme = SDC::theme();
+    if (!theme) {
+        return 0;
+    }
+    const auto found = theme->find(key);
+    return found == theme->end() ? 0 : static_cast<int>(found->second.integerValue());
+}
+
+} // namespace
+
+std::shared_ptr<pf::Button>
+PawnfareViewController::makeBoardButton(const pf::Rect& frame, const std::string& normal,
+                                        const std::string& highlighted) {
+    auto button = std::make_shared<pf::Button>(frame);
+    setButtonImages(*button, normal, highlighted);
+    return button;
+}
+
+void PawnfareViewController::loadView() {
+    pf::ViewController::loadView();
+    SDC::tPage("board");
+    pf::View& board = *view();
+
+    boardBackground = std::make_shared<pf::ImageView>(board.frame());
+    board.addSubview(boardBackground);
+
+    if (!buildBoard(board)) {
+        return;
+    }
+    reloadTheme();
+    restartGame();
+}
+
+bool PawnfareViewController::buildBoard(pf::View& board) {
+    const BoardListsResult loaded = BoardLists::load(pf::Bundle::main());
+    if (!loaded.ok()) {
+        boardLoadError_ = loaded.error;
+        return false;
+    }
+    const BoardLists& lists = *loaded.lists;
+
+    for (const auto& yard : lists.yards) {
+        std::vector<std::shared_ptr<KrogecView>> seatCircles;
+        for (const BoardCircleSpec& spec : yard) {
+            auto circle = makeCircle(spec, this);
+            seatCircles.push_back(circle);
+            board.addSubview(circle);
+        }
+        krogciStart.push_back(std::move(seatCircles));
+    }
+
+    for (const BoardCircleSpec& spec : lists.circles) {
+        auto circle = makeCircle(spec, this);
+        circle->moveAside = {static_cast<float>(spec.moveAsideWidth),
+                             static_cast<float>(spec.moveAsideHeight)};
+        krogci.push_back(circle);
+        board.addSubview(circle);
+    }
+
+    for (int seat = 1; seat <= BoardLists::kSeats; ++seat) {
+        auto record = std::make_shared<PlayerRecord>();
+        auto plate = std::make_shared<PlayerView>(seat, this);
+        record->plate = plate;
+        record->isActive = false;
+        record->isHuman = true;
+        record->kickOffCounter = 0;
+        record->lastFigureUsed = nullptr;
+        plate->isHuman = true;
+        board.addSubview(plate);
+
+        for (int n = 1; n <= BoardLists::kYardSlots; ++n) {
+            const std::shared_ptr<KrogecView>& yard = krogciStart[seat - 1][n - 1];
+            yard->loadImages();
+            auto token = std::make_shared<FigurcaView>(
+                pf::Rect{yard->frame().origin, {kCircleSize, kCircleSize}});
+            token->mainView = this;
+            token->startPosition = n;
+            token->setHidden(true);
+            token->_id = "p" + std::to_string(seat) + "." + std::to_string(n);
+            token->krogecId = yard->_id;
+            token->krogecIndex = yard->arrayIndex;
+            token->krogec = yard;
+            token->figureRotation = 0;
+            token->player = seat;
+            token->figurca = n;
+            token->isHuman = true;
+            record->figures.push_back(token);
+            board.addSubview(token);
+        }
+
+        record->name = defaultNameForPlayer(seat);
+        players.push_back(record);
+        plate->leaveGame();
+    }
+
+    for (size_t j = 0; j < krogci.size(); ++j) {
+        krogci[j]->arrayIndex = static_cast<int>(j);
+        krogci[j]->loadImages();
+    }
+
+    startButton = makeBoardButton({318, 441, 132, 132}, "Start.png", "Start_press.png");
+    startButton->addTarget(
+        [this](pf::Control& sender) {
+            startButtonClickEvent(&sender, pf::ControlEventTouchUpInside);
+        },
+        pf::ControlEventTouchUpInside);
+    board.addSubview(startButton);
+
+    centerButton = makeBoardButton({328, 451, 112, 112}, "dice.none.png", "dice.none.png");
+    centerButton->addTarget(
+        [this](pf::Control& sender) {
+            centerButtonClickEvent(&sender, pf::ControlEventTouchUpInside);
+        },
+        pf::ControlEventTouchUpInside);
+    centerButton->setHidden(true);
+    board.addSubview(centerButton);
+
+    infoButton = makeBoardButton({359, 954, 50, 50}, "info.png", "info.pressed.png");
+    infoButton->addTarget([this] { showInfoDialog(); }, pf::ControlEventTouchUpInside);
+    board.addSubview(infoButton);
+
+    promoleafButton = makeBoardButton({359, 20, 50, 50}, "promo.leaf.png", "promo.leaf.png");
+    promoleafButton->addTarget([this] { promoleafButtonAction(); }, pf::ControlEventTouchUpInside);
+    promoleafButton->setHidden(true);
+    board.addSubview(promoleafButton);
+
+    diceBoard = std::make_shared<pf::ImageView>(pf::Rect{159, 287, 450, 450});
+    diceBoard->setHidden(true);
+    board.addSubview(diceBoard);
+    createDice3DView(board);
+
+    customDiceView = std::make_shared<pf::View>(pf::Rect{186, 310, 396, 396});
+    customDiceViewBg = std::make_shared<pf::ImageView>(pf::Rect{0, 0, 396, 396});
+    customDiceView->addSubview(customDiceViewBg);
+    const pf::Point origins[6] = {{75, 30},   {209, 30}, {75, 142},
+                                  {209, 142}, {75, 254}, {209, 254}};
+    std::shared_ptr<pf::Button>* fields[6] = {&customDice1, &customDice2, &customDice3,
+                                              &customDice4, &customDice5, &customDice6};
+    for (int value = 1; value <= 6; ++value) {
+        const std::string image = "dice." + std::to_string(value) + ".png";
+        auto button = makeBoardButton({origins[value - 1], {112, 112}}, image, image);
+        button->setTag(value);
+        button->addTarget(
+            [this](pf::Control& sender) {
+                customDiceButtonEvent(&sender, pf::ControlEventTouchUpInside);
+            },
+            pf::ControlEventTouchUpInside);
+        customDiceView->addSubview(button);
+        *fields[value - 1] = button;
+    }
+    customDiceView->setUserInteractionEnabled(true);
+    customDiceView->setHidden(true);
+    board.addSubview(customDiceView);
+    return true;
+}
+
+void PawnfareViewController::reloadTheme() {
+    if (players.empty()) {
+        return;
+    }
+    const bool rotateFigures = SDC::rotateFiguresOnPath();
+    if (!rotateFigures) {
+        for (const auto& record : players) {
+            for (const auto& token : record->figures) {
+                token->figureRotation = 0;
+                token->setTransform(pf::AffineTransform::identity());
+            }
+        }
+    }
+
+    setDice3DColor(themeInteger("dice3DColor"));
+    setButtonImages(*infoButton, "info.png", "info.pressed.png");
+
+    for (const auto& record : players) {
+        PlayerView& plate = *record->plate;
+        plate.name->setTextColor(themeColor("plateNameColorRGBA"));
+        plate.status->setTextColor(themeColor("plateStatusMessageColorRGBA"));
+        plate.status->setShadowColor(themeColor("plateStatusMessageShaddowColorRGBA"));
+        plate.kickOffs->setTextColor(themeColor("plateKickOffsColorRGBA"));
+        plate.reloadImages();
+    }
+
+    boardBackground->setImage(SDC::themeImage("background.png"));
+    SDC::cleanEffects();
+    setButtonImages(*startButton, "Start.png", "Start_press.png");
+    setButtonImages(*centerButton, "dice.none.png", "dice.none.png");
+
+    for (const auto& circle : krogci) {
+        circle->loadImages();
+    }
+    for (const auto& yard : krogciStart) {
+        for (const auto& circle : yard) {
+            circle->loadImages();
+        }
+    }
+
+    for (const auto& record : players) {
+        for (const auto& token : record->figures) {
+            token->setFigurcaImage();
+            if (rotateFigures && token->krogec) {
+                token->figureRotation = token->krogec->figureRotation;
+                token->setTransform(pf::AffineTransform::makeRotation(token->figureRotation));
+            }
+        }
+    }
+}
+
+std::shared_ptr<pf::Image> PawnfareViewController::getBackgroundImage() {
+    pf::View& board = *view();
+    return pf::Image::fromView(board, pf::Screen::main().scale(), board.isOpaque());
+}
+
+std::shared_ptr<pf::ImageView>
+PawnfareViewController::getBackgroundViewForOrientation(int orientation) {
+    auto snapshot = std::make_shared<pf::ImageView>();
+    snapshot->setContentMode(pf::ContentMode::ScaleToFill);
+    if (std::shared_ptr<pf::Image> image = getBackgroundImage()) {
+        snapshot->setImage(image->withScale(1));
+    }
+
+    double angle = 0;
+    bool landscape = false;
+    switch (orientation) {
+    case 1:
+        angle = 0;
+        break;
+    case 2:
+        angle = M_PI;
+        break;
+    case 3:
+        angle = 3 * M_PI / 2;
+        landscape = true;
+        break;
+    case 4:
+        angle = M_PI / 2;
+        landscape = true;
+        break;
+    default:
+        return snapshot;
+    }
+    snapshot->setTransform(pf::AffineTransform::makeRotation(angle));
+    snapshot->setFrame({0, 0, SDC::screenWidth(landscape), SDC::screenHeight(landscape)});
+    return snapshot;
+}

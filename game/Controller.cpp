@@ -1,0 +1,55 @@
+#include "game/PawnfareViewController.h"
+
+#include "game/FigurcaView.h"
+#include "game/KrogecView.h"
+#include "game/PlayerRecord.h"
+#include "game/PlayerView.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/InterfaceOrientation.h"
+#include "shared/SDC.h"
+
+PawnfareViewController::PawnfareViewController() {
+    firstViewAppear = true;
+    waitingForAutoThrow = false;
+    SDC::themes();
+    SDC::setTheme("classic");
+    promoleafSendRequestWithAfterClosed(false);
+    movePathIndex = -1;
+    roundStartPlayer = 0;
+}
+
+PawnfareViewController::~PawnfareViewController() = default;
+
+void PawnfareViewController::enableDice3DAnimation(bool on) {
+    if (on) {
+        startDice3DAnimation();
+    } else {
+        stopDice3DAnimation();
+    }
+}
+
+void PawnfareViewController::viewDidAppear(bool) {
+    if (!firstViewAppear || !boardLoadError_.empty()) {
+        return;
+    }
+    firstViewAppear = false;
+    if (pf::UserDefaults::standard().boolForKey("runAlready")) {
+        checkForSavedGame();
+    } else {
+        showInfoDialog();
+    }
+}
+
+unsigned PawnfareViewController::supportedInterfaceOrientations() const {
+    return pf::InterfaceOrientationMaskPortrait;
+}
+
+bool PawnfareViewController::shouldAutorotate() const {
+    return true;
+}
+
+void PawnfareViewController::didReceiveMemoryWarning() {
+    pf::ViewController::didReceiveMemoryWarning();
+}
+
+void PawnfareViewController::viewDidUnload() {}

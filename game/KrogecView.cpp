@@ -1,0 +1,115 @@
+#include "game/KrogecView.h"
+
+#include "game/BoardHost.h"
+#include "game/WeakCallback.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Animation.h"
+#include "shared/SDC.h"
+
+namespace {
+
+const pf::Rect kImageRect{0, 0, 40, 40};
+const pf::Rect kWobbleRect{-3, -3, 46, 46};
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The seat digit is the identifier's second character; anything else reads as 0.
+int playerDigit(const std::string& id) {
+    if (id.size() < 2 || id[1] < '0' || id[1] > '9') {
+        return 0;
+    }
+    return id[1] - '0';
+}
+
+} // namespace
+
+KrogecView::KrogecView(const pf::Rect& frame) : pf::Button(frame) {
+    setBackgroundColor(pf::Color::clearColor());
+    krogecImage = std::make_shared<pf::ImageView>(kImageRect);
+    addSubview(krogecImage);
+    glowImage = std::make_shared<pf::ImageView>(kImageRect);
+    glowImage->setAlpha(0);
+    glowImage->setHidden(true);
+    addSubview(glowImage);
+    setUserInteractionEnabled(true);
+    setEnabled(true);
+    addTarget([this] { onAction(); }, pf::ControlEventTouchUpInside);
+}
+
+void KrogecView::loadImages() {
+    glowImage->setFrame(kImageRect);
+    glowImage->setImage(SDC::themeImage("krog40.glow.png"));
+    if (SDC::rotateGlowOnPath()) {
+        glowImage->setTransform(pf::AffineTransform::makeRotation(figureRotation));
+    }
+
+    const std::string seat = std::to_string(playerDigit(_id));
+    std::string file;
+    if (_id == "o") {
+        file = "krog40";
+    } else if (endsWith(_id, "start")) {
+        file = "krog40.p" + seat + ".start.png";
+    } else if (endsWith(_id, "turn")) {
+        file = "krog40.p" + seat + ".turn.png";
+    } else if (endsWith(_id, "home.1") || endsWith(_id, "home.2") || endsWith(_id, "home.3") ||
+               endsWith(_id, "home.4")) {
+        file = "krog40.p" + seat + ".home.png";
+    } else if (endsWith(_id, "end.1") || endsWith(_id, "end.2") || endsWith(_id, "end.3") ||
+               endsWith(_id, "end.4")) {
+        file = "krog40.p" + seat + ".end.png";
+    } else {
+        return;
+    }
+    krogecImage->setImage(SDC::themeImage(file));
+}
+
+void KrogecView::setGlowAlphaIsEndOfPathWithDelayWithWobble(float alpha, bool isEndOfPath,
+                                                            float delay, bool withWobble) {
+    glowImage->setAlpha(alpha);
+    glowImage->setHidden(alpha <= 0);
+    isGlowing = alpha > 0;
+
+    if (!glowImage->isHidden()) {
+        if (isEndOfPath) {
+            const int seat = mainView ? mainView->getCurrentPlayer() : 0;
+            glowImage->setImage(
+                SDC::themeImage("krog40.p" + std::to_string(seat) + ".glow.end.png"));
+        } else if (!isEndOfThePath) {
+            glowImage->setImage(SDC::themeImage("krog40.glow.png"));
+        }
+        if (withWobble && !alreadyWobbling) {
+            wobbleIn = false;
+            alreadyWobbling = true;
+            pf::RunLoop::main().performAfter(
+                delay, weakCallback(*this, [](KrogecView& circle) { circle.doWobble(); }));
+        }
+    }
+
+    isEndOfThePath = isEndOfPath;
+    if (alpha == 0) {
+        alreadyWobbling = false;
+    }
+}
+
+void KrogecView::doWobble() {
+    if (alreadyWobbling) {
+        pf::animate(
+            kWobblePhase,
+            [this] {
+                wobbleIn = !wobbleIn;
+                glowImage->setFrame(wobbleIn ? kWobbleRect : kImageRect);
+            },
+            weakCompletion(*this, [](KrogecView& circle) { circle.doWobble(); }));
+    } else if (wobbleIn) {
+        pf::animate(kWobblePhase, [this] { glowImage->setFrame(kImageRect); });
+    }
+}
+
+void KrogecView::onAction() {
+    if (mainView && isGlowing) {
+        mainView->krogecTouched(this);
+    }
+}

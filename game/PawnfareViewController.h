@@ -1,0 +1,146 @@
+#pragma once
+
+#include "game/BoardHost.h"
+#include "game/GameState.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ViewController.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Dice3D;
+class FigurcaView;
+class InfoView;
+class KrogecView;
+class PlayerRecord;
+class Promoleaf;
+class WonDialog;
+
+// The one game controller: it builds the board, answers the board's questions
+// and runs the game. Its code is split by concern over several files:
+//   Controller.cpp    life cycle (creation, first appearance, orientation)
+//   BoardBuild.cpp    the board's views, the theme, the snapshot
+//   BoardQueries.cpp  players, tokens and circles
+//   MoveRules.cpp     moves on the board
+//   TurnEngine.cpp    the state machine
+//   Dice.cpp          throws
+//   SavedGame.cpp, PlayerEditor.cpp, Settings.cpp, Promotion.cpp
+class PawnfareViewController : public pf::ViewController, public BoardHost {
+public:
+    // Loads the theme list and selects "classic"; the board is built by loadView.
+    PawnfareViewController();
+    ~PawnfareViewController() override;
+
+    // --- Life cycle (Controller.cpp)
+    // Starts or stops the 3D die's frame timer; nothing before the board exists.
+    void enableDice3DAnimation(bool on);
+    // The first appearance opens the settings screen on a first run, else asks
+    // about a saved game; later appearances do nothing.
+    void viewDidAppear(bool animated) override;
+    unsigned supportedInterfaceOrientations() const override;
+    bool shouldAutorotate() const override;
+    void didReceiveMemoryWarning() override;
+    void viewDidUnload();
+
+    // --- Board (BoardBuild.cpp)
+    void loadView() override;
+    void reloadTheme();
+    // The board rendered into a bitmap of the view's bounds at the screen scale.
+    std::shared_ptr<pf::Image> getBackgroundImage();
+    // A new image view of the snapshot turned and sized for the orientation (1 to 4).
+    std::shared_ptr<pf::ImageView> getBackgroundViewForOrientation(int orientation);
+    // Empty when the board lists were read; otherwise why the board could not be built.
+    const std::string& boardLoadError() const { return boardLoadError_; }
+
+    // --- Queries (BoardQueries.cpp). Seats 1 to 4, tokens 0 to 3; numbers from
+    // outside that range find nothing.
+    PlayerRecord* player(int seat) const override;
+    std::string defaultNameForPlayer(int seat) const override;
+    int playersInGame() const;
+    bool playerHasAllFiguresAtEnd(int seat) const;
+    bool checkIfGameCanContinue() const;
+    void checkIfPlayerWon(int seat);
+    bool canTakeFigureOutForPlayer(int seat) const;
+    FigurcaView* getFigureOfPlayer(int token, int seat) const;
+    KrogecView* krogecById(const std::string& id) const;
+    FigurcaView* figureOnKrogecIndex(int index) const;
+    FigurcaView* figureOnKrogec(const KrogecView* circle) const;
+    FigurcaView* figureOnKrogecId(const std::string& id) const;
+    int getCurrentPlayer() const override;
+    int getGameState() const override;
+
+    // --- Moves (MoveRules.cpp)
+    void figureTouched(FigurcaView* token) override;
+    void krogecTouched(KrogecView* circle) override;
+    void takeFigureOnStartPositionWithSound(FigurcaView* token, bool withSound);
+
+    // --- Turn engine (TurnEngine.cpp)
+    void startButtonClickEvent(pf::Control* sender, unsigned event);
+    void processState();
+    void restartGame();
+    void cancelAllGlows();
+    void cancelAllKrogciGlows();
+
+    // --- Dice (Dice.cpp)
+    void centerButtonClickEvent(pf::Control* sender, unsigned event);
+    void customDiceButtonEvent(pf::Control* sender, unsigned event);
+    void dice3DBoardVisible(bool visible);
+    void updateTvFocus();
+
+    // --- Other screens
+    void showInfoDialog();              // Settings.cpp
+    void editPlayer(int seat) override; // PlayerEditor.cpp
+    void checkForSavedGame();           // SavedGame.cpp
+    void promoleafButtonAction();       // Promotion.cpp
+    void promoleafSendRequestWithAfterClosed(bool afterClosed);
+
+    // --- Fields, in declaration order
+    std::shared_ptr<Promoleaf> promoleaf;
+    std::shared_ptr<pf::Button> promoleafButton;
+    bool firstViewAppear = true;
+    int gameState = GameStateSetup;
+    bool waitingForAutoThrow = false;
+    int currentPlayerIndex = 0;
+    int dice = 0;
+    int movePathIndex = -1;
+    std::vector<std::shared_ptr<KrogecView>> movePath;
+    FigurcaView* movePathFigure = nullptr; // not owned
+    int roundStartPlayer = 0;
+    int randomDiceCount = 0;
+    int threeThrowsCount = 0;
+    std::vector<std::shared_ptr<KrogecView>> krogci;
+    std::vector<std::vector<std::shared_ptr<KrogecView>>> krogciStart;
+    std::vector<std::shared_ptr<PlayerRecord>> players;
+    std::vector<int> playersHighDices;
+    std::shared_ptr<pf::Button> centerButton;
+    std::shared_ptr<pf::Button> infoButton;
+    std::shared_ptr<pf::Button> startButton;
+    std::shared_ptr<Dice3D> dice3DGLView;
+    std::shared_ptr<pf::ImageView> boardBackground;
+    std::shared_ptr<pf::ImageView> diceBoard;
+    std::shared_ptr<pf::ImageView> customDiceViewBg;
+    std::shared_ptr<pf::View> customDiceView;
+    std::shared_ptr<pf::Button> customDice1;
+    std::shared_ptr<pf::Button> customDice2;
+    std::shared_ptr<pf::Button> customDice3;
+    std::shared_ptr<pf::Button> customDice4;
+    std::shared_ptr<pf::Button> customDice5;
+    std::shared_ptr<pf::Button> customDice6;
+    std::shared_ptr<InfoView> infoView;
+    std::weak_ptr<WonDialog> wonDialog; // kept alive by the board view while shown
+
+private:
+    bool buildBoard(pf::View& board);
+    std::shared_ptr<pf::Button> makeBoardButton(const pf::Rect& frame, const std::string& normal,
+                                                const std::string& highlighted);
+    // The 3D die view's operations, kept in Dice.cpp with the die.
+    void createDice3DView(pf::View& board);
+    void startDice3DAnimation();
+    void stopDice3DAnimation();
+    void setDice3DColor(int scheme);
+    void showDice3DView(bool visible);
+
+    std::string boardLoadError_;
+};

@@ -1,0 +1,4 @@
+#include "game/PawnfareViewController.h"
+
+// Opens the player editor turned towards the seat; the editor fills this in.
+void PawnfareViewController::editPlayer(int) {}
