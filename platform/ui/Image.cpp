@@ -192,12 +192,11 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
         if (!std::filesystem::is_regular_file(path, ec)) {
             continue;
         }
-        // The variant is taken even if it cannot be decoded, as the toolkit does.
-        auto image = imageWithContentsOfFile(path);
-        if (image) {
+        // A damaged variant should not blank the picture while another file still serves.
+        if (auto image = imageWithContentsOfFile(path)) {
             images[key] = image;
+            return image;
         }
-        return image;
     }
     return nullptr;
 }

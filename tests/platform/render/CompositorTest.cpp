@@ -152,6 +152,38 @@ TEST_P(CompositorTest, GroupOpacityFadesOverlapsAsOne) {
     EXPECT_NEAR(at(shot, 10, 10).r, 127, 2);
 }
 
+TEST_P(CompositorTest, PatternColouredTextAndShadow) {
+    harness.root().setBackgroundColor(Color::whiteColor());
+    auto label = std::make_shared<Label>(Rect(40, 122, 378, 40));
+    label->setText("\u2588\u2588\u2588");
+    label->setFont(Font::systemFont(30));
+    label->setTextColor(Color::colorWithPatternImage(solid(8, 8, 0, 0.5, 1)));
+    label->setShadowColor(Color::redColor());
+    label->setShadowOffset({0, 6});
+    harness.root().addSubview(label);
+    const auto shot = harness.screenshot();
+    // Find the ink's left column on the middle row, then look inside it and below it.
+    int left = -1;
+    for (int x = 40; x < 418 && left < 0; ++x) {
+        if (at(shot, x, 142).b > 200 && at(shot, x, 142).r < 50) {
+            left = x;
+        }
+    }
+    ASSERT_GE(left, 0);
+    const Pixel ink = at(shot, left + 5, 142);
+    EXPECT_EQ(ink.r, 0);
+    EXPECT_NEAR(ink.g, 128, 2);
+    EXPECT_EQ(ink.b, 255);
+    // The shadow shows under the glyphs' lower edge.
+    int y = 142;
+    while (y < 170 && at(shot, left + 5, y).b > 200) {
+        ++y;
+    }
+    const Pixel below = at(shot, left + 5, y + 2);
+    EXPECT_GT(below.r, 200);
+    EXPECT_LT(below.g, 60);
+}
+
 TEST_P(CompositorTest, ViewSnapshotToPng) {
     auto v = std::make_shared<View>(Rect(300, 300, 30, 20));
     v->setBackgroundColor(Color::greenColor());

@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -123,6 +124,16 @@ TEST_F(NamedImageTest, MissesAreNotCached) {
     EXPECT_EQ(Image::imageNamed("t.theme.bundle/b.png"), nullptr);
     files({"b.png"});
     EXPECT_NE(Image::imageNamed("t.theme.bundle/b.png"), nullptr);
+}
+
+TEST_F(NamedImageTest, DamagedVariantFallsBackToTheNextFile) {
+    Screen::setScale(2);
+    files({"b.png"});
+    {
+        std::ofstream bad(dir / "t.theme.bundle" / "b@2x.png");
+        bad << "truncated";
+    }
+    EXPECT_EQ(chosen(), "b.png");
 }
 
 TEST_F(NamedImageTest, RetinaVariantHasPointSize) {
