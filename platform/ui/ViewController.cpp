@@ -157,10 +157,12 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
 
     std::weak_ptr<ViewController> below = weak_from_this();
     auto finish = [gone, below, animated, covered, completion = std::move(completion)] {
-        if (gone->view_) {
+        if (gone->view_ && !gone->presenting_) { // unless presented again meanwhile
             gone->view_->removeFromSuperview();
+            // The fade-out must not leave it invisible for a later presentation.
+            performWithoutAnimation([&] { gone->view_->setAlpha(1); });
+            gone->window_ = nullptr;
         }
-        gone->window_ = nullptr;
         gone->viewDidDisappear(animated);
         if (covered) {
             if (auto under = below.lock()) {

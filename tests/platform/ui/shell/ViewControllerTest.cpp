@@ -129,6 +129,21 @@ TEST_F(ViewControllerTest, AnimatedPresentationAppearsAfterTheTransition) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "editor.didAppear"), 1);
 }
 
+TEST_F(ViewControllerTest, AControllerFadedOutCanBePresentedAgainPlainly) {
+    auto board = makeBoard();
+    showWindow(board);
+    auto editor = std::make_shared<RecordingController>("editor", log);
+    board->presentViewController(editor, true);
+    advance(1.0);
+    board->dismissViewController(true);
+    advance(1.0);
+    EXPECT_EQ(editor->view()->superview(), nullptr);
+    board->presentViewController(editor, false);
+    runUntilIdle();
+    EXPECT_EQ(editor->view()->superview(), window.get());
+    EXPECT_EQ(editor->view()->alpha(), 1.0);
+}
+
 TEST_F(ViewControllerTest, ASecondPresentationWhilePresentingIsIgnored) {
     auto board = makeBoard();
     showWindow(board);
