@@ -5,6 +5,7 @@
 #include "game/KrogecView.h"
 #include "game/PlayerRecord.h"
 #include "game/PlayerView.h"
+#include "game/TextFormat.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
@@ -121,7 +122,7 @@ bool PawnfareViewController::buildBoard(pf::View& board) {
             token->mainView = this;
             token->startPosition = n;
             token->setHidden(true);
-            token->_id = "p" + std::to_string(seat) + "." + std::to_string(n);
+            token->_id = TextFormat::concat("p", seat, ".", n);
             token->krogecId = yard->_id;
             token->krogecIndex = yard->arrayIndex;
             token->krogec = yard;
@@ -182,7 +183,7 @@ bool PawnfareViewController::buildBoard(pf::View& board) {
     std::shared_ptr<pf::Button>* fields[6] = {&customDice1, &customDice2, &customDice3,
                                               &customDice4, &customDice5, &customDice6};
     for (int value = 1; value <= 6; ++value) {
-        const std::string image = "dice." + std::to_string(value) + ".png";
+        const std::string image = TextFormat::concat("dice.", value, ".png");
         auto button = makeBoardButton({origins[value - 1], {112, 112}}, image, image);
         button->setTag(value);
         button->addTarget(

@@ -1,5 +1,6 @@
 #include "game/BoardLists.h"
 
+#include "game/TextFormat.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -11,9 +12,9 @@ namespace {
 constexpr const char* kStartFile = "krogciStart.plist";
 constexpr const char* kCirclesFile = "krogci.plist";
 
-BoardListsResult failure(const std::string& file, const std::string& what) {
+BoardListsResult failure(const char* file, const std::string& what) {
     BoardListsResult result;
-    result.error = "board list " + file + ": " + what;
+    result.error = TextFormat::concat("board list ", file, ": ", what);
     return result;
 }
 
@@ -56,8 +57,7 @@ int indexOf(const std::vector<BoardCircleSpec>& circles, const std::string& name
 }
 
 std::string seatName(const char* form, int seat) {
-    std::string text = "p" + std::to_string(seat);
-    return text + form;
+    return TextFormat::concat("p", seat, form);
 }
 
 } // namespace
@@ -70,11 +70,13 @@ BoardListsResult BoardLists::loadFiles(const std::string& startPath,
                                        const std::string& circlesPath) {
     const std::optional<pf::PlistValue> start = pf::PropertyList::readFile(startPath);
     if (!start) {
-        return failure(kStartFile, "missing or not a property list (" + startPath + ")");
+        return failure(kStartFile,
+                       TextFormat::concat("missing or not a property list (", startPath, ")"));
     }
     const std::optional<pf::PlistValue> circles = pf::PropertyList::readFile(circlesPath);
     if (!circles) {
-        return failure(kCirclesFile, "missing or not a property list (" + circlesPath + ")");
+        return failure(kCirclesFile,
+                       TextFormat::concat("missing or not a property list (", circlesPath, ")"));
     }
     return fromValues(&*start, &*circles);
 }
@@ -93,13 +95,13 @@ BoardListsResult BoardLists::fromValues(const pf::PlistValue* start,
         const pf::PlistValue& yard = start->array()[seat - 1];
         if (!yard.isArray() || yard.array().size() != kYardSlots) {
             return failure(kStartFile,
-                           "seat " + std::to_string(seat) + " must hold exactly 4 yard circles");
+                           TextFormat::concat("seat ", seat, " must hold exactly 4 yard circles"));
         }
         for (int slot = 1; slot <= kYardSlots; ++slot) {
             const pf::PlistValue& entry = yard.array()[slot - 1];
             if (!entry.isDictionary()) {
-                return failure(kStartFile, "yard circle " + std::to_string(slot) + " of seat " +
-                                               std::to_string(seat) + " is not a dictionary");
+                return failure(kStartFile, TextFormat::concat("yard circle ", slot, " of seat ",
+                                                              seat, " is not a dictionary"));
             }
             lists.yards[seat - 1][slot - 1] = specFrom(entry);
         }
@@ -114,7 +116,7 @@ BoardListsResult BoardLists::fromValues(const pf::PlistValue* start,
     for (size_t i = 0; i < circles->array().size(); ++i) {
         const pf::PlistValue& entry = circles->array()[i];
         if (!entry.isDictionary()) {
-            return failure(kCirclesFile, "entry " + std::to_string(i) + " is not a dictionary");
+            return failure(kCirclesFile, TextFormat::concat("entry ", i, " is not a dictionary"));
         }
         lists.circles.push_back(specFrom(entry));
         // The position is the index; whatever the list says is overridden.
@@ -122,28 +124,29 @@ BoardListsResult BoardLists::fromValues(const pf::PlistValue* start,
     }
     const int count = static_cast<int>(lists.circles.size());
     if (count < kRingSize + kSeats * kHomePathLength) {
-        return failure(kCirclesFile, "holds " + std::to_string(count) +
-                                         " circles; the ring of 48 and four home paths of 4 "
-                                         "need at least 64");
+        return failure(kCirclesFile, TextFormat::concat("holds ", count,
+                                                        " circles; the ring of 48 and four home "
+                                                        "paths of 4 need at least 64"));
     }
     for (int seat = 1; seat <= kSeats; ++seat) {
         for (const char* ringForm : {".start", ".turn"}) {
             const std::string name = seatName(ringForm, seat);
             const int at = indexOf(lists.circles, name);
             if (at < 0 || at >= kRingSize) {
-                return failure(kCirclesFile, "needs the ring circle \"" + name + "\"");
+                return failure(kCirclesFile,
+                               TextFormat::concat("needs the ring circle \"", name, "\""));
             }
         }
         const int first = indexOf(lists.circles, seatName(".end.1", seat));
         for (int step = 1; step <= kHomePathLength; ++step) {
-            const std::string name = seatName(".end.", seat) + std::to_string(step);
+            const std::string name = TextFormat::concat(seatName(".end.", seat), step);
             const int at = indexOf(lists.circles, name);
             if (at < kRingSize || first < 0 || at != first + step - 1) {
-                return failure(kCirclesFile, "the home path of seat " + std::to_string(seat) +
-                                                 " must follow the ring as \"" +
-                                                 seatName(".end.1", seat) + "\" to \"" +
-                                                 seatName(".end.4", seat) +
-                                                 "\" at consecutive indices");
+                return failure(kCirclesFile,
+                               TextFormat::concat(
+                                   "the home path of seat ", seat, " must follow the ring as \"",
+                                   seatName(".end.1", seat), "\" to \"", seatName(".end.4", seat),
+                                   "\" at consecutive indices"));
             }
         }
     }
@@ -154,10 +157,10 @@ BoardListsResult BoardLists::fromValues(const pf::PlistValue* start,
         for (int slot = 1; slot <= kYardSlots; ++slot) {
             const BoardCircleSpec& yard = lists.yards[seat - 1][slot - 1];
             if (yard.arrayIndex >= 0 && yard.arrayIndex < count) {
-                return failure(kStartFile, "yard circle " + std::to_string(slot) + " of seat " +
-                                               std::to_string(seat) + " has index " +
-                                               std::to_string(yard.arrayIndex) +
-                                               ", which a circle of krogci already has");
+                return failure(kStartFile,
+                               TextFormat::concat("yard circle ", slot, " of seat ", seat,
+                                                  " has index ", yard.arrayIndex,
+                                                  ", which a circle of krogci already has"));
             }
         }
     }

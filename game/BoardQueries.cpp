@@ -3,6 +3,7 @@
 #include "game/FigurcaView.h"
 #include "game/KrogecView.h"
 #include "game/PlayerRecord.h"
+#include "game/TextFormat.h"
 #include "platform/foundation/Localization.h"
 
 namespace {
@@ -15,7 +16,7 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 }
 
 std::string seatId(int seat, const char* suffix) {
-    return "p" + std::to_string(seat) + suffix;
+    return TextFormat::concat("p", seat, suffix);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "game/PawnfareViewController.h"
 
+#include "game/TextFormat.h"
 #include "shared/SDC.h"
 
 // A tap on the die button; the dice fill this in.
@@ -13,7 +14,7 @@ void PawnfareViewController::dice3DBoardVisible(bool visible) {
         return;
     }
     diceBoard->setImage(
-        SDC::themeImage("diceboard.p" + std::to_string(currentPlayerIndex) + ".png"));
+        SDC::themeImage(TextFormat::concat("diceboard.p", currentPlayerIndex, ".png")));
     if (visible) {
         startDice3DAnimation();
     }

@@ -2,6 +2,7 @@
 
 #include "game/BoardHost.h"
 #include "game/KrogecView.h"
+#include "game/TextFormat.h"
 #include "game/WeakCallback.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Animation.h"
@@ -26,11 +27,11 @@ FigurcaView::FigurcaView(const pf::Rect& frame) : pf::Button(frame) {
 }
 
 void FigurcaView::setFigurcaImage() {
-    const std::string seat = std::to_string(player);
     if (isGlowing && animationSequence == 1) {
-        figurcaImage->setImage(SDC::themeImage("figure.p" + seat + ".glow.png"));
+        figurcaImage->setImage(
+            SDC::themeImage(TextFormat::concat("figure.p", player, ".glow.png")));
     } else {
-        figurcaImage->setImage(SDC::themeImage("figure.p" + seat + ".png"));
+        figurcaImage->setImage(SDC::themeImage(TextFormat::concat("figure.p", player, ".png")));
     }
 }
 

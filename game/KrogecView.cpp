@@ -1,6 +1,7 @@
 #include "game/KrogecView.h"
 
 #include "game/BoardHost.h"
+#include "game/TextFormat.h"
 #include "game/WeakCallback.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Animation.h"
@@ -46,20 +47,20 @@ void KrogecView::loadImages() {
         glowImage->setTransform(pf::AffineTransform::makeRotation(figureRotation));
     }
 
-    const std::string seat = std::to_string(playerDigit(_id));
+    const int seat = playerDigit(_id);
     std::string file;
     if (_id == "o") {
         file = "krog40";
     } else if (endsWith(_id, "start")) {
-        file = "krog40.p" + seat + ".start.png";
+        file = TextFormat::concat("krog40.p", seat, ".start.png");
     } else if (endsWith(_id, "turn")) {
-        file = "krog40.p" + seat + ".turn.png";
+        file = TextFormat::concat("krog40.p", seat, ".turn.png");
     } else if (endsWith(_id, "home.1") || endsWith(_id, "home.2") || endsWith(_id, "home.3") ||
                endsWith(_id, "home.4")) {
-        file = "krog40.p" + seat + ".home.png";
+        file = TextFormat::concat("krog40.p", seat, ".home.png");
     } else if (endsWith(_id, "end.1") || endsWith(_id, "end.2") || endsWith(_id, "end.3") ||
                endsWith(_id, "end.4")) {
-        file = "krog40.p" + seat + ".end.png";
+        file = TextFormat::concat("krog40.p", seat, ".end.png");
     } else {
         return;
     }
@@ -76,7 +77,7 @@ void KrogecView::setGlowAlphaIsEndOfPathWithDelayWithWobble(float alpha, bool is
         if (isEndOfPath) {
             const int seat = mainView ? mainView->getCurrentPlayer() : 0;
             glowImage->setImage(
-                SDC::themeImage("krog40.p" + std::to_string(seat) + ".glow.end.png"));
+                SDC::themeImage(TextFormat::concat("krog40.p", seat, ".glow.end.png")));
         } else if (!isEndOfThePath) {
             glowImage->setImage(SDC::themeImage("krog40.glow.png"));
         }

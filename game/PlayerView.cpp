@@ -124,7 +124,7 @@ PlayerView::~PlayerView() {
 }
 
 std::string PlayerView::seatImage(const std::string& prefix, const std::string& suffix) const {
-    return prefix + std::to_string(player) + suffix;
+    return TextFormat::concat(prefix, player, suffix);
 }
 
 void PlayerView::cancelStatusTimer() {
@@ -208,7 +208,7 @@ void PlayerView::stopGlowing() {
 
 void PlayerView::showLastDice(int value) {
     if (value != 0) {
-        lastDice->setImage(SDC::themeImage("mini.dice." + std::to_string(value) + ".png"));
+        lastDice->setImage(SDC::themeImage(TextFormat::concat("mini.dice.", value, ".png")));
         lastDice->setHidden(false);
     } else {
         lastDice->setHidden(true);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 // Fills a localised format with one value. The format comes from a translation
 // catalog, so it is never handed to printf: only the first "%d" (or "%@") is
@@ -8,4 +10,18 @@
 namespace TextFormat {
 std::string withInt(const std::string& format, int value);
 std::string withString(const std::string& format, const std::string& value);
+
+// Joins texts and whole numbers: concat("figure.p", 3, ".png") is "figure.p3.png".
+template <typename... Parts> std::string concat(const Parts&... parts) {
+    std::string out;
+    const auto append = [&out](const auto& part) {
+        if constexpr (std::is_integral_v<std::decay_t<decltype(part)>>) {
+            out.append(std::to_string(part));
+        } else {
+            out.append(std::string_view(part));
+        }
+    };
+    (append(parts), ...);
+    return out;
+}
 } // namespace TextFormat

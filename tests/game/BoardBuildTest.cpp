@@ -3,6 +3,7 @@
 #include "game/KrogecView.h"
 #include "game/PlayerRecord.h"
 #include "game/PlayerView.h"
+#include "game/TextFormat.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Screen.h"
@@ -87,7 +88,7 @@ TEST_F(BoardTest, TokensWaitHiddenOnTheirOwnYardCircles) {
             EXPECT_EQ(token->startPosition, n);
             EXPECT_EQ(token->figurca, n);
             EXPECT_EQ(token->player, seat);
-            EXPECT_EQ(token->_id, "p" + std::to_string(seat) + "." + std::to_string(n));
+            EXPECT_EQ(token->_id, TextFormat::concat("p", seat, ".", n));
             EXPECT_EQ(token->krogec.get(), &yard);
             EXPECT_EQ(token->krogecId, yard._id);
             EXPECT_EQ(token->krogecIndex, yard.arrayIndex);
@@ -190,7 +191,7 @@ TEST_F(BoardTest, ButtonsAndPanelSitWhereTheBoardWantsThem) {
         EXPECT_EQ(button.tag(), value);
         EXPECT_EQ(button.superview(), board.customDiceView.get());
         EXPECT_TRUE(rectNear(button.frame(), {origins[value - 1], {112, 112}}));
-        const auto image = SDC::themeImage("dice." + std::to_string(value) + ".png");
+        const auto image = SDC::themeImage(TextFormat::concat("dice.", value, ".png"));
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(button.backgroundImageForState(pf::ControlStateNormal), image);
         EXPECT_EQ(button.backgroundImageForState(pf::ControlStateHighlighted), image);

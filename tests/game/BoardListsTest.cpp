@@ -1,4 +1,5 @@
 #include "game/BoardLists.h"
+#include "game/TextFormat.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
@@ -27,8 +28,8 @@ PlistValue validStart() {
     for (int seat = 1; seat <= 4; ++seat) {
         PlistArray yard;
         for (int slot = 1; slot <= 4; ++slot) {
-            yard.push_back(circle("p" + std::to_string(seat) + ".home." + std::to_string(slot),
-                                  100 + seat * 10 + slot));
+            yard.push_back(
+                circle(TextFormat::concat("p", seat, ".home.", slot), 100 + seat * 10 + slot));
         }
         seats.push_back(yard);
     }
@@ -43,13 +44,13 @@ PlistArray validCircles() {
     for (int seat = 1; seat <= 4; ++seat) {
         const int entry = (seat - 1) * 12;
         *ring[entry].mutableDictionary() =
-            circle("p" + std::to_string(seat) + ".start", 0).dictionary();
+            circle(TextFormat::concat("p", seat, ".start"), 0).dictionary();
         *ring[(entry + 46) % 48].mutableDictionary() =
-            circle("p" + std::to_string(seat) + ".turn", 0).dictionary();
+            circle(TextFormat::concat("p", seat, ".turn"), 0).dictionary();
     }
     for (int seat = 1; seat <= 4; ++seat) {
         for (int step = 1; step <= 4; ++step) {
-            ring.push_back(circle("p" + std::to_string(seat) + ".end." + std::to_string(step), 0));
+            ring.push_back(circle(TextFormat::concat("p", seat, ".end.", step), 0));
         }
     }
     return ring;
@@ -168,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BoardLists, MissingOrUnreadableFilesNameTheFile) {
     const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("boardlists-" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / TextFormat::concat("boardlists-", ::getpid());
     std::filesystem::create_directories(folder);
     const std::string start = (folder / "krogciStart.plist").string();
     const std::string circles = (folder / "krogci.plist").string();

@@ -1,6 +1,7 @@
 #include "game/FigurcaView.h"
 #include "game/KrogecView.h"
 #include "game/PlayerRecord.h"
+#include "game/TextFormat.h"
 #include "platform/foundation/Localization.h"
 #include "tests/game/BoardTestSupport.h"
 
@@ -25,10 +26,12 @@ protected:
         }
     }
     KrogecView* circle(const std::string& id) { return controller->krogecById(id); }
-    std::string id(int seat, const std::string& rest) { return "p" + std::to_string(seat) + rest; }
+    std::string id(int seat, const std::string& rest) {
+        return TextFormat::concat("p", seat, rest);
+    }
     void bringHome(int seat, int tokens) {
         for (int t = 0; t < tokens; ++t) {
-            place(seat, t, circle(id(seat, ".end." + std::to_string(t + 1))));
+            place(seat, t, circle(id(seat, TextFormat::concat(".end.", t + 1))));
         }
     }
 };
@@ -89,7 +92,7 @@ TEST_F(BoardQueriesTest, AllFourTokensOnTheHomePathMeanHome) {
 
 TEST_F(BoardQueriesTest, AnotherSeatsHomePathDoesNotCount) {
     for (int t = 0; t < 4; ++t) {
-        place(2, t, circle(id(4, ".end." + std::to_string(t + 1))));
+        place(2, t, circle(id(4, TextFormat::concat(".end.", t + 1))));
     }
     EXPECT_FALSE(controller->playerHasAllFiguresAtEnd(2));
 }

@@ -1,4 +1,5 @@
 #include "tests/game/BoardTestSupport.h"
+#include "game/TextFormat.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Image.h"
@@ -23,7 +24,7 @@ std::string builtResources() {
 ScratchResources::ScratchResources() {
     static int counter = 0;
     path_ = (fs::temp_directory_path() /
-             ("pawnfare-res-" + std::to_string(::getpid()) + "-" + std::to_string(++counter)))
+             TextFormat::concat("pawnfare-res-", ::getpid(), "-", ++counter))
                 .string();
     fs::remove_all(path_);
     fs::create_directories(path_);
