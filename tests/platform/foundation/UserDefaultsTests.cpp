@@ -258,27 +258,39 @@ TEST_F(UserDefaultsTest, AKillDuringASaveLeavesTheOldOrTheNewFile) {
     }
     // Made before forking, so each child starts saving at once.
     UserDefaults writer(path);
+    // Kill moments spread over about three saves, however fast this build saves.
+    auto started = std::chrono::steady_clock::now();
+    writer.setInteger(0, "probe");
+    ASSERT_TRUE(writer.synchronize());
+    auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
     std::mt19937 random(1234);
-    std::uniform_int_distribution<int> delayMicroseconds(0, 2000);
+    std::uniform_int_distribution<long> delayMicroseconds(0, 3 * saveTime.count() + 200);
     int sawNew = 0;
     for (int iteration = 0; iteration < 50; ++iteration) {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
+        // The child says when it starts and when its first save is done.
+        int channel[2];
+        ASSERT_EQ(::pipe(channel), 0);
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             char byte = 1;
-            (void)!::write(ready[1], &byte, 1);
-            for (int generation = 1;; generation = 3 - generation) {
+            (void)!::write(channel[1], &byte, 1);
+            for (int generation = 1, saves = 0;; generation = 3 - generation, ++saves) {
                 writer.setInteger(generation, "generation");
                 writer.setString(payload(generation), "payload");
                 writer.synchronize();
+                if (saves == 0)
+                    (void)!::write(channel[1], &byte, 1);
             }
         }
         char byte = 0;
-        (void)!::read(ready[0], &byte, 1);
-        ::close(ready[0]);
-        ::close(ready[1]);
+        (void)!::read(channel[0], &byte, 1);
+        // Every other round lets the first save finish, so later saves get cut too.
+        if (iteration % 2 == 1)
+            (void)!::read(channel[0], &byte, 1);
+        ::close(channel[0]);
+        ::close(channel[1]);
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
         ::kill(child, SIGKILL);
         int status = 0;
