@@ -1,8 +1,8 @@
 // Opens the real SDL window with a button and a text field, clicks the button
 // through SDL's event queue at its position in the (deliberately letterboxed)
-// window, then types into the field through SDL's text and key events, and
-// exits 0 once both arrived. With --idle=SECONDS it only shows the
-// window for that long, for measuring what an idle window costs.
+// window, then types into the field through SDL's text and key events, then
+// posts from another thread, and exits 0 once all three arrived. With --idle=SECONDS it only shows
+// the window for that long, for measuring what an idle window costs.
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/SdlHost.h"
@@ -13,22 +13,27 @@
 #include "platform/ui/Window.h"
 
 #include <SDL.h>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
 constexpr double kGiveUpAfter = 20.0;
+// A post from another thread must wake the sleeping loop well before that.
+constexpr double kWakeWithin = 5.0;
 
 struct Outcome {
     bool pressed = false;
     bool clicked = false;
     std::string typed;
     uint64_t idlePresents = 0;
+    double wakeDelay = -1; // seconds from the other thread's post to its running
 };
 
 void pushKey(SDL_Window* window, SDL_Keycode key) {
@@ -94,7 +99,7 @@ public:
         field_->addTarget(
             [this] {
                 outcome_.typed = field_->text();
-                pf::Application::shared().terminate();
+                postFromAnotherThread();
             },
             pf::ControlEventEditingDidEndOnExit);
         root->view()->addSubview(field_);
@@ -117,7 +122,28 @@ public:
         return true;
     }
 
+    ~WindowTestDelegate() override {
+        if (poster_.joinable()) {
+            poster_.join();
+        }
+    }
+
 private:
+    // Nothing is due on the run loop until the give-up timer, so only a wake-up
+    // from the posting thread can bring the loop round in time.
+    void postFromAnotherThread() {
+        poster_ = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const auto posted = std::chrono::steady_clock::now();
+            pf::RunLoop::main().post([this, posted] {
+                outcome_.wakeDelay =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - posted)
+                        .count();
+                pf::Application::shared().terminate();
+            });
+        });
+    }
+
     void type() {
         field_->becomeFirstResponder();
         pushText(host_.window(), "pawn");
@@ -144,6 +170,7 @@ private:
     std::shared_ptr<pf::Button> button_;
     std::shared_ptr<pf::TextField> field_;
     uint64_t presentsBefore_ = 0;
+    std::thread poster_;
 };
 
 } // namespace
@@ -171,6 +198,11 @@ int main(int argc, char** argv) {
     if (!outcome.pressed) {
         std::fprintf(stderr, "window test: the click %s did not reach the button\n",
                      outcome.clicked ? "was sent but" : "was never sent and");
+        return 1;
+    }
+    if (outcome.wakeDelay < 0 || outcome.wakeDelay > kWakeWithin) {
+        std::fprintf(stderr, "window test: a post from another thread ran after %.2f s\n",
+                     outcome.wakeDelay);
         return 1;
     }
     if (outcome.idlePresents > 1) {
