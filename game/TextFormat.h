@@ -14,7 +14,7 @@ std::string withString(const std::string& format, const std::string& value);
 // Joins texts and whole numbers: concat("figure.p", 3, ".png") is "figure.p3.png".
 template <typename... Parts> std::string concat(const Parts&... parts) {
     std::string out;
-    const auto append = [&out](const auto& part) {
+    [[maybe_unused]] const auto append = [&out](const auto& part) {
         if constexpr (std::is_integral_v<std::decay_t<decltype(part)>>) {
             out.append(std::to_string(part));
         } else {

@@ -99,6 +99,14 @@ TEST_F(AppDelegateTest, ActivityChangesReachTheSdkAndAreHarmless) {
     EXPECT_EQ(pf::SocialSdk::shared().calls().back().kind, pf::SocialSdk::CallKind::OpenUrl);
 }
 
+TEST_F(AppDelegateTest, ActivityBeforeTheControllerExistsDoesNothing) {
+    AppDelegate delegate;
+    delegate.applicationWillResignActive(pf::Application::shared());
+    delegate.applicationDidBecomeActive(pf::Application::shared());
+    EXPECT_EQ(delegate.rootController, nullptr);
+    EXPECT_EQ(pf::SocialSdk::shared().calls().back().kind, pf::SocialSdk::CallKind::Activate);
+}
+
 TEST_F(AppDelegateTest, ABrokenBoardListEndsTheLaunchWithStatusOne) {
     ScratchResources resources;
     resources.replaceFile("krogci.plist", "");

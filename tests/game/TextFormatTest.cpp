@@ -11,3 +11,9 @@ TEST(TextFormat, FillsOnlyTheFirstMarkerAndLeavesOtherConversionsAlone) {
     EXPECT_EQ(TextFormat::withString("%@ begins", "RED"), "RED begins");
     EXPECT_EQ(TextFormat::withString("no marker", "RED"), "no marker");
 }
+
+TEST(TextFormat, ConcatJoinsTextsAndNumbers) {
+    EXPECT_EQ(TextFormat::concat("figure.p", 3, ".glow.png"), "figure.p3.glow.png");
+    EXPECT_EQ(TextFormat::concat(std::string("p"), -1, "."), "p-1.");
+    EXPECT_EQ(TextFormat::concat(), "");
+}

@@ -53,28 +53,33 @@ read -r scale ox oy < <(awk -v w="$ww" -v h="$wh" -v x="$wx" -v y="$wy" 'BEGIN {
     s = w / 768; if (h / 1024 < s) s = h / 1024;
     printf "%f %f %f\n", s, x + (w - 768 * s) / 2, y + (h - 1024 * s) / 2 }')
 
-# Share of strongly coloured pixels of one hue (0..1) inside a canvas box.
-hueShare() {
-    local x=$1 y=$2 w=$3 h=$4 hue=$5 crop
+# Shares of strongly coloured pixels of each seat hue inside a canvas box, in
+# the order of `hues`.
+hues=(0.135 0.0 0.40 0.55) # yellow, red, green, blue
+hueShares() {
+    local x=$1 y=$2 w=$3 h=$4 crop args=()
     crop=$(awk -v s="$scale" -v ox="$ox" -v oy="$oy" -v x="$x" -v y="$y" -v w="$w" -v h="$h" \
         'BEGIN { printf "%dx%d+%d+%d", w * s, h * s, ox + x * s, oy + y * s }')
-    convert "$shot" -crop "$crop" +repage -fx "d=abs(hue-$hue); d=min(d,1-d);
-        (saturation>0.45 && lightness>0.25 && lightness<0.85 && d<0.035) ? 1 : 0" \
-        -format '%[fx:mean]' info:
+    for hue in "${hues[@]}"; do
+        args+=("(" mpr:box -fx "d=abs(hue-$hue); d=min(d,1-d);
+            (saturation>0.45 && lightness>0.25 && lightness<0.85 && d<0.035) ? 1 : 0" ")")
+    done
+    convert "$shot" -crop "$crop" +repage -sample 50% -write mpr:box +delete "${args[@]}" \
+        -format '%[fx:mean] ' info:
 }
 
-# Seat: box on the canvas, then its hue (yellow, red, green, blue).
-seats=("639 0 129 209 0.135" "559 895 209 129 0.0" "0 815 129 209 0.40" "0 0 209 129 0.55")
-hues=(0.135 0.0 0.40 0.55)
+# Seat boxes on the canvas, seats 1 to 4.
+boxes=("639 0 129 209" "559 895 209 129" "0 815 129 209" "0 0 209 129")
 failed=0
-for index in 0 1 2 3; do
-    read -r x y w h own <<<"${seats[$index]}"
-    mine=$(hueShare "$x" "$y" "$w" "$h" "$own")
-    for other in "${hues[@]}"; do
-        [ "$other" = "$own" ] && continue
-        theirs=$(hueShare "$x" "$y" "$w" "$h" "$other")
+for seat in 0 1 2 3; do
+    read -r x y w h <<<"${boxes[$seat]}"
+    read -r -a shares <<<"$(hueShares "$x" "$y" "$w" "$h")"
+    mine=${shares[$seat]}
+    for other in 0 1 2 3; do
+        [ "$other" = "$seat" ] && continue
+        theirs=${shares[$other]}
         if ! awk -v a="$mine" -v b="$theirs" 'BEGIN { exit !(a > 0.05 && a > 2 * b) }'; then
-            echo "seat $((index + 1)): its colour covers $mine of the plate, hue $other covers $theirs" >&2
+            echo "seat $((seat + 1)): its colour covers $mine of the plate, seat $((other + 1))'s $theirs" >&2
             failed=1
         fi
     done
