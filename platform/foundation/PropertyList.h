@@ -16,6 +16,7 @@ namespace PropertyList {
 std::optional<PlistValue> parse(const std::vector<uint8_t>& bytes);
 // nullopt when the file is missing, unreadable or not a property list.
 std::optional<PlistValue> readFile(const std::string& path);
+// Null values are left out; dates keep whole seconds only, as XML has no finer form.
 std::string toXml(const PlistValue& value);
 // Writes through a temporary file in the same folder (fsync, rename, fsync of
 // the folder): after a crash the file holds the old or the new contents.

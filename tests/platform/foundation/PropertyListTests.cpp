@@ -66,6 +66,17 @@ TEST(PropertyList, ReadsBinaryPropertyLists) {
     EXPECT_EQ(*back, original);
 }
 
+TEST(PropertyList, XmlDatesKeepWholeSecondsAndNullsAreLeftOut) {
+    PlistValue original(PlistDictionary{{"when", PlistValue::date(12345.75)},
+                                        {"nothing", PlistValue()},
+                                        {"list", PlistArray{PlistValue(), 1}}});
+    auto back = PropertyList::parse(bytesOf(PropertyList::toXml(original)));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_DOUBLE_EQ(back->find("when")->dateValue(), 12345.0);
+    EXPECT_EQ(back->find("nothing"), nullptr);
+    EXPECT_EQ(back->find("list")->array(), PlistArray{1});
+}
+
 TEST(PropertyList, ReadsAHandWrittenList) {
     const char* text = R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
