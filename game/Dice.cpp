@@ -27,7 +27,12 @@ void PawnfareViewController::dice3DBoardVisible(bool visible) {
 void PawnfareViewController::updateTvFocus() {}
 
 // The 3D die view: wired here when the die library joins the build. Until then
-// the board has no die view and these do nothing.
+// the board has no die view and these do nothing. createDice3DView is called by
+// the board build right after the tray is added; it is to make the view on the
+// tray's frame inset by 10 points (169, 297, 430, 430), stop its timer at once,
+// take the screen's scale as content scale when that is exactly 2 or 3, make the
+// controller its delegate with a 1/30 s interval and colour scheme 0, hide it and
+// add it above the tray. The others guard against a missing view (GL may fail).
 void PawnfareViewController::createDice3DView(pf::View&) {}
 void PawnfareViewController::startDice3DAnimation() {}
 void PawnfareViewController::stopDice3DAnimation() {}
