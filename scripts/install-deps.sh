@@ -18,7 +18,7 @@ packages=(
   # resource generators (SVG to PNG)
   librsvg2-bin librsvg2-dev
   # window tests and screenshots
-  xvfb xauth x11-apps imagemagick
+  xvfb xauth x11-utils imagemagick
 )
 
 missing=()
