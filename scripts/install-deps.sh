@@ -9,14 +9,14 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # foundation: property lists, catalogs, digests, HTTP, JSON
   libplist-dev gettext libssl-dev libcurl4-openssl-dev nlohmann-json3-dev
-  # UI: window, 2D drawing, text, fonts, PNG
+  # UI: window, 2D drawing, text, fonts
   libsdl2-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
   # die: GL ES 1.1 on an EGL surfaceless context (Mesa llvmpipe), physics
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libbullet-dev
   # sound
   libopenal-dev libopenal1 libsndfile1-dev
-  # resource generators (SVG to PNG)
-  librsvg2-bin librsvg2-dev
+  # resource generators (SVG to PNG) and the board render tool
+  librsvg2-dev libpng-dev libfontconfig-dev
   # window tests and screenshots
   xvfb xauth x11-utils imagemagick
 )
