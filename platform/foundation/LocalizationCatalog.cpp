@@ -1,7 +1,6 @@
 #include "platform/foundation/LocalizationCatalog.h"
 
-#include <fstream>
-#include <iterator>
+#include "platform/foundation/PropertyList.h"
 
 namespace pf {
 
@@ -74,12 +73,10 @@ std::optional<LocalizationCatalog> LocalizationCatalog::parse(const std::vector<
 }
 
 std::optional<LocalizationCatalog> LocalizationCatalog::readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    auto bytes = PropertyList::readBytes(path);
+    if (!bytes)
         return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    return parse(bytes);
+    return parse(*bytes);
 }
 
 const std::string* LocalizationCatalog::find(const std::string& key) const {

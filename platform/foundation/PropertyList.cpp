@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <sys/stat.h>
@@ -197,15 +196,38 @@ std::optional<PlistValue> parse(const std::vector<uint8_t>& bytes) {
     return fromNode(root, 0);
 }
 
+std::optional<std::vector<uint8_t>> readBytes(const std::string& path) {
+    // Non-blocking, so a FIFO in the file's place cannot hang the open.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    std::optional<std::vector<uint8_t>> bytes;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        bytes.emplace();
+        uint8_t buffer[16384];
+        for (;;) {
+            ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                bytes.reset();
+                break;
+            }
+            if (got == 0)
+                break;
+            bytes->insert(bytes->end(), buffer, buffer + got);
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
+
 std::optional<PlistValue> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    auto bytes = readBytes(path);
+    if (!bytes)
         return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return parse(bytes);
+    return parse(*bytes);
 }
 
 std::string toXml(const PlistValue& value) {

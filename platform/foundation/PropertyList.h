@@ -14,6 +14,8 @@ namespace PropertyList {
 
 // nullopt when the bytes are not a property list.
 std::optional<PlistValue> parse(const std::vector<uint8_t>& bytes);
+// The whole file; nullopt when it is missing, not a regular file or unreadable.
+std::optional<std::vector<uint8_t>> readBytes(const std::string& path);
 // nullopt when the file is missing, unreadable or not a property list.
 std::optional<PlistValue> readFile(const std::string& path);
 // Null values are left out; dates keep whole seconds only, as XML has no finer form.

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pf {
@@ -89,13 +90,27 @@ std::string UserDefaults::standardPath() {
 void UserDefaults::load() {
     // Left by a save that was cut short; the file itself is whole either way.
     PropertyList::removeStaleTemporaryFiles(path_, 60.0);
+    // A file we cannot read is not ours to replace: keep it and save nothing.
+    auto refuse = [this](const char* reason) {
+        savingDisabled_ = true;
+        std::fprintf(stderr,
+                     "pawnfare: cannot read settings file %s (%s); starting with empty settings "
+                     "that will not be saved\n",
+                     path_.c_str(), reason);
+    };
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) != 0) {
+        if (errno != ENOENT)
+            refuse(std::strerror(errno));
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        refuse("not a regular file");
+        return;
+    }
     int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno != ENOENT)
-            std::fprintf(
-                stderr,
-                "pawnfare: cannot read settings file %s (%s); starting with empty settings\n",
-                path_.c_str(), std::strerror(errno));
+        refuse(std::strerror(errno));
         return;
     }
     ::close(fd);
@@ -216,6 +231,8 @@ void UserDefaults::markChanged() {
 bool UserDefaults::synchronize() {
     if (!dirty_)
         return true;
+    if (savingDisabled_)
+        return false;
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), error);
     if (!PropertyList::writeFileAtomically(path_, PlistValue(values_))) {

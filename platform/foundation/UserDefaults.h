@@ -49,7 +49,8 @@ public:
     // "AppleLanguages" is registered from the locale.
     void registerDefaults(const PlistDictionary& defaults);
 
-    // Writes now if anything changed; false when the write failed.
+    // Writes now if anything changed; false when the write failed, or when the
+    // existing file could not be read (it is then left alone for the user).
     bool synchronize();
     const PlistDictionary& storedValues() const { return values_; }
 
@@ -63,6 +64,7 @@ private:
     bool dirty_ = false;
     bool writeScheduled_ = false;
     bool writeFailureReported_ = false;
+    bool savingDisabled_ = false; // the file is there but could not be read
     uint64_t scheduledLoop_ = 0;
     std::shared_ptr<void> endOfPassToken_;
 };

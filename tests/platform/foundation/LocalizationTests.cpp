@@ -232,6 +232,11 @@ TEST(LocalizationCatalog, RejectsDamagedBytesWithoutReadingOutOfBounds) {
         EXPECT_FALSE(LocalizationCatalog::parse(bytes).has_value()) << bytes.size() << " bytes";
 }
 
+TEST(LocalizationCatalog, AFolderInsteadOfAFileIsNoCatalog) {
+    test::TempXdgFolders folders;
+    EXPECT_FALSE(LocalizationCatalog::readFile(folders.root()).has_value());
+}
+
 TEST(LocalizationCatalog, ReadsWhatMsgfmtMakes) {
     test::TempXdgFolders folders;
     const std::string po = folders.root() + "/de.po", mo = folders.root() + "/de.mo";

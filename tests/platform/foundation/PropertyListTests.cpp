@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sys/stat.h>
 
 namespace pf {
 namespace {
@@ -182,6 +183,16 @@ TEST(PropertyList, WritesAtomicallyAndLeavesNoTemporaryFiles) {
     for (const auto& entry : std::filesystem::directory_iterator(folders.root()))
         entries += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(entries, 1);
+}
+
+TEST(PropertyList, ReadingSomethingOtherThanAFileFailsQuietly) {
+    test::TempXdgFolders folders;
+    const std::string fifo = folders.root() + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& path : {folders.root(), fifo, folders.root() + "/missing"}) {
+        EXPECT_FALSE(PropertyList::readBytes(path).has_value()) << path;
+        EXPECT_FALSE(PropertyList::readFile(path).has_value()) << path;
+    }
 }
 
 TEST(PropertyList, WriteFailsCleanlyWhenTheFolderIsMissing) {

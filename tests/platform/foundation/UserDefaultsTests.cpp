@@ -232,9 +232,25 @@ TEST_F(UserDefaultsTest, AnUnwritableFolderIsReportedOnceAndKeepsTheValues) {
     defaults.setInteger(2, "a");
     EXPECT_FALSE(defaults.synchronize());
     std::string message = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 2) << message; // read, write
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_EQ(defaults.integerForKey("a"), 2);
     fs::remove(xdg.configHome() + "/pawnfare");
+}
+
+TEST_F(UserDefaultsTest, AnUnreadableFileIsLeftAloneAndNothingIsSaved) {
+    // A folder where the file should be cannot be read, even by root.
+    fs::create_directories(xdg.defaultsPath() + "/inside");
+    ::testing::internal::CaptureStderr();
+    auto& defaults = UserDefaults::standard();
+    defaults.setInteger(1, "a");
+    EXPECT_FALSE(defaults.synchronize());
+    runUntilIdle();
+    std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find(xdg.defaultsPath()), std::string::npos) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_TRUE(fs::is_directory(xdg.defaultsPath() + "/inside"));
+    EXPECT_TRUE(asideFiles().empty());
+    EXPECT_EQ(defaults.integerForKey("a"), 1);
 }
 
 // A kill at any moment of a save must leave the old or the new file. A child
