@@ -181,11 +181,20 @@ void BoardPainter::paintPlate(cairo_t* cr, int seat) {
     cairo_translate(cr, box.x + box.width / 2, box.y + box.height / 2);
     cairo_rotate(cr, plateAngles[seat - 1]);
     cairo_translate(cr, -209.0 / 2, -129.0 / 2);
+    // The status label lies behind the balloon, as in the game: the balloon
+    // picture keeps its top band clear so the message shows above the plate.
+    const char* status = "tap to setup player";
+    cairo_set_source_rgba(cr, statusShadow_[0], statusShadow_[1], statusShadow_[2],
+                          statusShadow_[3]);
+    centredText(cr, status, 15, -4, 179, 30, 12, true);
+    cairo_set_source_rgba(cr, statusColour_[0], statusColour_[1], statusColour_[2],
+                          statusColour_[3]);
+    centredText(cr, status, 15, -5, 179, 30, 12, true);
     // The balloon sits 5 points lower in the plate; its content moves with it.
     const std::string balloon = "balloon.p" + std::to_string(seat) + ".png";
     if (!images_.draw(cr, balloon, 0, 5, 209, 129)) {
         cairo_new_path(cr);
-        cairo_rectangle(cr, 4, 9, 201, 121);
+        cairo_rectangle(cr, 7, 21, 195, 92);
         setColour(cr, seatColours[seat], 0.85);
         cairo_fill(cr);
     }
@@ -197,13 +206,6 @@ void BoardPainter::paintPlate(cairo_t* cr, int seat) {
     }
     cairo_set_source_rgba(cr, nameColour_[0], nameColour_[1], nameColour_[2], nameColour_[3]);
     centredText(cr, defaultNames[seat - 1], 88, 32, 93, 30, 18, false);
-    const char* status = "tap to setup player";
-    cairo_set_source_rgba(cr, statusShadow_[0], statusShadow_[1], statusShadow_[2],
-                          statusShadow_[3]);
-    centredText(cr, status, 15, -4, 179, 30, 12, true);
-    cairo_set_source_rgba(cr, statusColour_[0], statusColour_[1], statusColour_[2],
-                          statusColour_[3]);
-    centredText(cr, status, 15, -5, 179, 30, 12, true);
     cairo_restore(cr);
 }
 
