@@ -84,8 +84,10 @@ void KrogecView::setGlowAlphaIsEndOfPathWithDelayWithWobble(float alpha, bool is
         if (withWobble && !alreadyWobbling) {
             wobbleIn = false;
             alreadyWobbling = true;
-            pf::RunLoop::main().performAfter(
-                delay, weakCallback(*this, [](KrogecView& circle) { circle.doWobble(); }));
+            const uint64_t loop = ++wobbleLoop_;
+            pf::RunLoop::main().performAfter(delay, weakCallback(*this, [loop](KrogecView& circle) {
+                                                 circle.wobbleStep(loop);
+                                             }));
         }
     }
 
@@ -96,6 +98,13 @@ void KrogecView::setGlowAlphaIsEndOfPathWithDelayWithWobble(float alpha, bool is
 }
 
 void KrogecView::doWobble() {
+    wobbleStep(wobbleLoop_);
+}
+
+void KrogecView::wobbleStep(uint64_t loop) {
+    if (loop != wobbleLoop_) {
+        return; // a newer loop has taken over the glow
+    }
     if (alreadyWobbling) {
         pf::animate(
             kWobblePhase,
@@ -103,7 +112,7 @@ void KrogecView::doWobble() {
                 wobbleIn = !wobbleIn;
                 glowImage->setFrame(wobbleIn ? kWobbleRect : kImageRect);
             },
-            weakCompletion(*this, [](KrogecView& circle) { circle.doWobble(); }));
+            weakCompletion(*this, [loop](KrogecView& circle) { circle.wobbleStep(loop); }));
     } else if (wobbleIn) {
         pf::animate(kWobblePhase, [this] { glowImage->setFrame(kImageRect); });
     }

@@ -3,6 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -44,4 +45,12 @@ public:
     MoveAside moveAside;
 
     static constexpr double kWobblePhase = 0.25;
+
+private:
+    void wobbleStep(uint64_t loop);
+
+    // Each wobble loop has its own number. A circle darkened and lit again before
+    // its old loop's next step would otherwise run two loops, whose animations
+    // cut each other short and spin without end.
+    uint64_t wobbleLoop_ = 0;
 };

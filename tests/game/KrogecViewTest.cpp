@@ -3,6 +3,7 @@
 #include "shared/SDC.h"
 #include "tests/game/GameTestSupport.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Animation.h"
 
 namespace {
@@ -125,6 +126,37 @@ TEST_F(KrogecViewTest, WobbleWaitsForItsDelayAndNeverRunsTwice) {
     advance(0.2);
     // One loop: one flip at 0.5 s. A second loop would have flipped it back.
     EXPECT_TRUE(circle->wobbleIn);
+}
+
+TEST_F(KrogecViewTest, DarkenedAndRelitWithinAPhaseRunsOneWobbleLoop) {
+    auto circle = makeCircle("o");
+    circle->setGlowAlphaIsEndOfPathWithDelayWithWobble(1, false, 0, true);
+    advance(0.1); // the first phase is still running
+    circle->setGlowAlphaIsEndOfPathWithDelayWithWobble(0, false, 0, true);
+    circle->setGlowAlphaIsEndOfPathWithDelayWithWobble(1, true, 0, true);
+
+    // Two loops would cut each other's phases short and flip without time passing.
+    int flips = 0;
+    bool last = circle->wobbleIn;
+    for (int pass = 0; pass < 50; ++pass) {
+        pf::RunLoop::main().runOnePass();
+        flips += circle->wobbleIn != last ? 1 : 0;
+        last = circle->wobbleIn;
+    }
+    ASSERT_LE(flips, 1);
+
+    advance(0.01);
+    EXPECT_TRUE(circle->wobbleIn);
+    EXPECT_TRUE(rectNear(circle->glowImage->frame(), kEnlarged));
+    advance(0.25);
+    EXPECT_FALSE(circle->wobbleIn);
+    advance(0.25);
+    EXPECT_TRUE(circle->wobbleIn);
+
+    circle->setGlowAlphaIsEndOfPathWithDelayWithWobble(0, false, 0, true);
+    advance(1.0);
+    EXPECT_TRUE(rectNear(circle->glowImage->presentationFrame(), kRest));
+    EXPECT_EQ(pf::Animation::runningCount(), 0u);
 }
 
 TEST_F(KrogecViewTest, NoWobbleStartsWhileDark) {
