@@ -1,7 +1,7 @@
 #include "tools/imagegen/Manifest.h"
+#include "tools/imagegen/TextFile.h"
 
 #include <charconv>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -148,14 +148,12 @@ std::optional<Manifest> Manifest::parse(const std::string& text, std::string& er
 }
 
 std::optional<Manifest> Manifest::readFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const auto text = readTextFile(path);
+    if (!text) {
         error = "cannot open " + path;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto manifest = parse(text.str(), error);
+    auto manifest = parse(*text, error);
     if (!manifest) {
         error = path + ": " + error;
     }

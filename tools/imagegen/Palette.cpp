@@ -1,6 +1,6 @@
 #include "tools/imagegen/Palette.h"
+#include "tools/imagegen/TextFile.h"
 
-#include <fstream>
 #include <sstream>
 
 namespace pf::imagegen {
@@ -45,14 +45,12 @@ std::optional<Variables> Palette::parse(const std::string& text, std::string& er
 }
 
 std::optional<Variables> Palette::readFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const auto text = readTextFile(path);
+    if (!text) {
         error = "cannot open " + path;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto variables = parse(text.str(), error);
+    auto variables = parse(*text, error);
     if (!variables) {
         error = path + ": " + error;
     }

@@ -1,8 +1,7 @@
 #include "tools/imagegen/Template.h"
+#include "tools/imagegen/TextFile.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace pf::imagegen {
 namespace {
@@ -94,14 +93,12 @@ std::optional<std::string> includeFiles(const std::string& text, const std::stri
             return std::nullopt;
         }
         const std::string name = text.substr(open + 3, close - open - 3);
-        std::ifstream in(std::filesystem::path(folder) / name, std::ios::binary);
-        if (!in) {
+        const auto included = readTextFile((std::filesystem::path(folder) / name).string());
+        if (!included) {
             error = "cannot read included template " + name;
             return std::nullopt;
         }
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        auto inner = includeFiles(buffer.str(), folder, error, depth + 1);
+        auto inner = includeFiles(*included, folder, error, depth + 1);
         if (!inner) {
             return std::nullopt;
         }

@@ -10,14 +10,13 @@
 #include "tools/imagegen/Palette.h"
 #include "tools/imagegen/SvgRenderer.h"
 #include "tools/imagegen/Template.h"
+#include "tools/imagegen/TextFile.h"
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -68,17 +67,6 @@ bool parseOptions(int argc, char** argv, Options& options) {
            !options.out.empty();
 }
 
-bool readText(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -115,13 +103,13 @@ int main(int argc, char** argv) {
             continue;
         }
         const std::string path = (fs::path(options.templates) / entry.source).string();
-        std::string text;
-        if (!readText(path, text)) {
+        const auto text = readTextFile(path);
+        if (!text) {
             std::cerr << options.manifest << ":" << entry.line << ": cannot read template " << path
                       << "\n";
             return 1;
         }
-        auto expanded = Template::expandIncludes(text, options.templates, error);
+        auto expanded = Template::expandIncludes(*text, options.templates, error);
         if (!expanded) {
             std::cerr << path << ": " << error << "\n";
             return 1;
