@@ -209,24 +209,37 @@ size_t Image::namedCacheSize() {
     return namedCache().images.size();
 }
 
-std::shared_ptr<Image> Image::fromARGB32(int pixelWidth, int pixelHeight, const uint8_t* data,
-                                         int stride, double scale) {
-    if (pixelWidth <= 0 || pixelHeight <= 0 || !data) {
-        return nullptr;
-    }
+namespace {
+
+// A new ARGB32 image whose rows are filled by `fillRow(y, row)`.
+template <typename FillRow>
+std::shared_ptr<Image> imageFromRows(int pixelWidth, int pixelHeight, double scale,
+                                     FillRow fillRow) {
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
     cairo_surface_flush(surface);
     unsigned char* dst = cairo_image_surface_get_data(surface);
     const int dstStride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < pixelHeight; ++y) {
-        std::memcpy(dst + y * dstStride, data + static_cast<ptrdiff_t>(y) * stride,
-                    static_cast<size_t>(pixelWidth) * 4);
+        fillRow(y, reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(y) * dstStride));
     }
     cairo_surface_mark_dirty(surface);
     auto image = std::make_shared<Image>(surface, scale);
     cairo_surface_destroy(surface);
     return image;
+}
+
+} // namespace
+
+std::shared_ptr<Image> Image::fromARGB32(int pixelWidth, int pixelHeight, const uint8_t* data,
+                                         int stride, double scale) {
+    if (pixelWidth <= 0 || pixelHeight <= 0 || !data) {
+        return nullptr;
+    }
+    return imageFromRows(pixelWidth, pixelHeight, scale, [&](int y, uint32_t* out) {
+        std::memcpy(out, data + static_cast<ptrdiff_t>(y) * stride,
+                    static_cast<size_t>(pixelWidth) * 4);
+    });
 }
 
 std::shared_ptr<Image> Image::fromPremultipliedRGBA(int pixelWidth, int pixelHeight,
@@ -235,25 +248,15 @@ std::shared_ptr<Image> Image::fromPremultipliedRGBA(int pixelWidth, int pixelHei
     if (pixelWidth <= 0 || pixelHeight <= 0 || !data) {
         return nullptr;
     }
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
-    cairo_surface_flush(surface);
-    unsigned char* dst = cairo_image_surface_get_data(surface);
-    const int dstStride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < pixelHeight; ++y) {
+    return imageFromRows(pixelWidth, pixelHeight, scale, [&](int y, uint32_t* out) {
         const int srcRow = flipRows ? pixelHeight - 1 - y : y;
         const uint8_t* src = data + static_cast<ptrdiff_t>(srcRow) * stride;
-        auto* out = reinterpret_cast<uint32_t*>(dst + y * dstStride);
         for (int x = 0; x < pixelWidth; ++x) {
             const uint8_t* p = src + x * 4;
             out[x] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) |
                      uint32_t{p[2]};
         }
-    }
-    cairo_surface_mark_dirty(surface);
-    auto image = std::make_shared<Image>(surface, scale);
-    cairo_surface_destroy(surface);
-    return image;
+    });
 }
 
 std::shared_ptr<Image> Image::fromView(View& view, double scale, bool opaque) {
