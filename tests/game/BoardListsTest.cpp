@@ -1,5 +1,5 @@
-#include "game/BoardLists.h"
-#include "game/TextFormat.h"
+#include "game/board/BoardLists.h"
+#include "game/support/TextFormat.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
@@ -97,7 +97,7 @@ TEST(BoardLists, MissingKeysReadAsZero) {
     *circles[3].mutableDictionary() = PlistDictionary{};
     const BoardListsResult result = check(validStart(), circles);
     ASSERT_TRUE(result.ok()) << result.error;
-    const BoardCircleSpec& spec = result.lists->circles[3];
+    const BoardCircleEntry& spec = result.lists->circles[3];
     EXPECT_EQ(spec.x, 0);
     EXPECT_EQ(spec.rotation, 0);
     EXPECT_EQ(spec.name, "");

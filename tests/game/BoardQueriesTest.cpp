@@ -1,7 +1,7 @@
-#include "game/FigurcaView.h"
-#include "game/KrogecView.h"
-#include "game/PlayerRecord.h"
-#include "game/TextFormat.h"
+#include "game/board/FigurcaView.h"
+#include "game/board/KrogecView.h"
+#include "game/board/PlayerRecord.h"
+#include "game/support/TextFormat.h"
 #include "platform/foundation/Localization.h"
 #include "tests/game/BoardTestSupport.h"
 

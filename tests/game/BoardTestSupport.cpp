@@ -1,5 +1,5 @@
 #include "tests/game/BoardTestSupport.h"
-#include "game/TextFormat.h"
+#include "game/support/TextFormat.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Image.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/PawnfareViewController.h"
+#include "game/controller/PawnfareViewController.h"
 #include "tests/support/HeadlessHarness.h"
 #include "tests/support/ManualRunLoop.h"
 #include "tests/support/TempXdgFolders.h"

@@ -1,4 +1,4 @@
-#include "game/AppDelegate.h"
+#include "game/app/AppDelegate.h"
 #include "platform/services/AnalyticsClient.h"
 #include "platform/services/CrashReporter.h"
 #include "platform/services/SocialSdk.h"

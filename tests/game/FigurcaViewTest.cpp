@@ -1,6 +1,6 @@
-#include "game/FigurcaView.h"
+#include "game/board/FigurcaView.h"
 
-#include "game/KrogecView.h"
+#include "game/board/KrogecView.h"
 #include "shared/SDC.h"
 #include "tests/game/GameTestSupport.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/BoardHost.h"
-#include "game/PlayerRecord.h"
+#include "game/board/BoardHost.h"
+#include "game/board/PlayerRecord.h"
 #include "platform/ui/Geometry.h"
 #include "tests/support/HeadlessHarness.h"
 #include "tests/support/ManualRunLoop.h"

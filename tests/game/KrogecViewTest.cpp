@@ -1,4 +1,4 @@
-#include "game/KrogecView.h"
+#include "game/board/KrogecView.h"
 
 #include "shared/SDC.h"
 #include "tests/game/GameTestSupport.h"

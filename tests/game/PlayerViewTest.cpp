@@ -1,4 +1,4 @@
-#include "game/PlayerView.h"
+#include "game/board/PlayerView.h"
 
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Animation.h"

@@ -1,6 +1,6 @@
-#include "game/BoardLists.h"
+#include "game/board/BoardLists.h"
 
-#include "game/TextFormat.h"
+#include "game/support/TextFormat.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -33,8 +33,8 @@ int intFor(const pf::PlistValue& dictionary, const char* key) {
     return static_cast<int>(number);
 }
 
-BoardCircleSpec specFrom(const pf::PlistValue& dictionary) {
-    BoardCircleSpec spec;
+BoardCircleEntry specFrom(const pf::PlistValue& dictionary) {
+    BoardCircleEntry spec;
     spec.x = intFor(dictionary, "x");
     spec.y = intFor(dictionary, "y");
     if (const pf::PlistValue* name = dictionary.find("name"); name && name->isString()) {
@@ -47,7 +47,7 @@ BoardCircleSpec specFrom(const pf::PlistValue& dictionary) {
     return spec;
 }
 
-int indexOf(const std::vector<BoardCircleSpec>& circles, const std::string& name) {
+int indexOf(const std::vector<BoardCircleEntry>& circles, const std::string& name) {
     for (size_t i = 0; i < circles.size(); ++i) {
         if (circles[i].name == name) {
             return static_cast<int>(i);
@@ -155,7 +155,7 @@ BoardListsResult BoardLists::fromValues(const pf::PlistValue* start,
     // find it on the ring or a home path.
     for (int seat = 1; seat <= kSeats; ++seat) {
         for (int slot = 1; slot <= kYardSlots; ++slot) {
-            const BoardCircleSpec& yard = lists.yards[seat - 1][slot - 1];
+            const BoardCircleEntry& yard = lists.yards[seat - 1][slot - 1];
             if (yard.arrayIndex >= 0 && yard.arrayIndex < count) {
                 return failure(kStartFile,
                                TextFormat::concat("yard circle ", slot, " of seat ", seat,

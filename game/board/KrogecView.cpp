@@ -1,8 +1,8 @@
-#include "game/KrogecView.h"
+#include "game/board/KrogecView.h"
 
-#include "game/BoardHost.h"
-#include "game/TextFormat.h"
-#include "game/WeakCallback.h"
+#include "game/board/BoardHost.h"
+#include "game/support/TextFormat.h"
+#include "game/support/WeakCallback.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Animation.h"
 #include "shared/SDC.h"

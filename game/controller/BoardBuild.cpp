@@ -1,11 +1,11 @@
-#include "game/PawnfareViewController.h"
+#include "game/controller/PawnfareViewController.h"
 
-#include "game/BoardLists.h"
-#include "game/FigurcaView.h"
-#include "game/KrogecView.h"
-#include "game/PlayerRecord.h"
-#include "game/PlayerView.h"
-#include "game/TextFormat.h"
+#include "game/board/BoardLists.h"
+#include "game/board/FigurcaView.h"
+#include "game/board/KrogecView.h"
+#include "game/board/PlayerRecord.h"
+#include "game/board/PlayerView.h"
+#include "game/support/TextFormat.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Screen.h"
@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kCircleSize = 40;
 
-std::shared_ptr<KrogecView> makeCircle(const BoardCircleSpec& spec, BoardHost* host) {
+std::shared_ptr<KrogecView> makeCircle(const BoardCircleEntry& spec, BoardHost* host) {
     auto circle = std::make_shared<KrogecView>(
         pf::Rect{double(spec.x), double(spec.y), kCircleSize, kCircleSize});
     circle->_id = spec.name;
@@ -87,7 +87,7 @@ bool PawnfareViewController::buildBoard(pf::View& board) {
 
     for (const auto& yard : lists.yards) {
         std::vector<std::shared_ptr<KrogecView>> seatCircles;
-        for (const BoardCircleSpec& spec : yard) {
+        for (const BoardCircleEntry& spec : yard) {
             auto circle = makeCircle(spec, this);
             seatCircles.push_back(circle);
             board.addSubview(circle);
@@ -95,7 +95,7 @@ bool PawnfareViewController::buildBoard(pf::View& board) {
         krogciStart.push_back(std::move(seatCircles));
     }
 
-    for (const BoardCircleSpec& spec : lists.circles) {
+    for (const BoardCircleEntry& spec : lists.circles) {
         auto circle = makeCircle(spec, this);
         circle->moveAside = {static_cast<float>(spec.moveAsideWidth),
                              static_cast<float>(spec.moveAsideHeight)};

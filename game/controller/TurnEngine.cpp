@@ -1,9 +1,9 @@
-#include "game/PawnfareViewController.h"
+#include "game/controller/PawnfareViewController.h"
 
-#include "game/FigurcaView.h"
-#include "game/KrogecView.h"
-#include "game/PlayerRecord.h"
-#include "game/PlayerView.h"
+#include "game/board/FigurcaView.h"
+#include "game/board/KrogecView.h"
+#include "game/board/PlayerRecord.h"
+#include "game/board/PlayerView.h"
 #include "platform/foundation/Localization.h"
 #include "shared/SDC.h"
 

@@ -12,7 +12,7 @@ class Bundle;
 }
 
 // One circle as a board list describes it. Missing keys read as 0 / no identifier.
-struct BoardCircleSpec {
+struct BoardCircleEntry {
     int x = 0;
     int y = 0;
     std::string name;
@@ -36,9 +36,9 @@ public:
     static constexpr int kHomePathLength = 4;
 
     // yards[seat - 1][slot - 1]
-    std::array<std::array<BoardCircleSpec, kYardSlots>, kSeats> yards;
+    std::array<std::array<BoardCircleEntry, kYardSlots>, kSeats> yards;
     // Position j is the circle with index j.
-    std::vector<BoardCircleSpec> circles;
+    std::vector<BoardCircleEntry> circles;
 
     // Reads "krogciStart.plist" and "krogci.plist" from the bundle.
     static BoardListsResult load(const pf::Bundle& bundle);

@@ -1,4 +1,4 @@
-#include "game/PawnfareViewController.h"
+#include "game/controller/PawnfareViewController.h"
 
 // The promotion page and its button; the promotion fills these in. Without a
 // page there is no request to send.

@@ -1,4 +1,4 @@
-#include "game/PawnfareViewController.h"
+#include "game/controller/PawnfareViewController.h"
 
 // The resume question for a saved game; the saved game fills this in.
 void PawnfareViewController::checkForSavedGame() {}

@@ -1,6 +1,6 @@
-#include "game/PawnfareViewController.h"
+#include "game/controller/PawnfareViewController.h"
 
-#include "game/TextFormat.h"
+#include "game/support/TextFormat.h"
 #include "shared/SDC.h"
 
 // A tap on the die button; the dice fill this in.

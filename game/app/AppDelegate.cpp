@@ -1,6 +1,6 @@
-#include "game/AppDelegate.h"
+#include "game/app/AppDelegate.h"
 
-#include "game/PawnfareViewController.h"
+#include "game/controller/PawnfareViewController.h"
 #include "platform/services/AnalyticsClient.h"
 #include "platform/services/CrashReporter.h"
 #include "platform/services/SocialSdk.h"

@@ -1,9 +1,9 @@
-#include "game/PawnfareViewController.h"
+#include "game/controller/PawnfareViewController.h"
 
-#include "game/FigurcaView.h"
-#include "game/KrogecView.h"
-#include "game/PlayerRecord.h"
-#include "game/TextFormat.h"
+#include "game/board/FigurcaView.h"
+#include "game/board/KrogecView.h"
+#include "game/board/PlayerRecord.h"
+#include "game/support/TextFormat.h"
 #include "platform/foundation/Localization.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/TextFormat.h"
+#include "game/support/TextFormat.h"
 
 namespace {
 

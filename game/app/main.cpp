@@ -1,4 +1,4 @@
-#include "game/AppDelegate.h"
+#include "game/app/AppDelegate.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"

@@ -1,4 +1,4 @@
-#include "game/PawnfareViewController.h"
+#include "game/controller/PawnfareViewController.h"
 
 // Opens the settings screen; the settings screen fills this in.
 void PawnfareViewController::showInfoDialog() {}

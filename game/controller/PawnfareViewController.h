@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/BoardHost.h"
-#include "game/GameState.h"
+#include "game/board/BoardHost.h"
+#include "game/rules/GameState.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewController.h"
@@ -26,7 +26,7 @@ class WonDialog;
 //   MoveRules.cpp     moves on the board
 //   TurnEngine.cpp    the state machine
 //   Dice.cpp          throws
-//   SavedGame.cpp, PlayerEditor.cpp, Settings.cpp, Promotion.cpp
+//   SavedGame.cpp, PlayerEditor.cpp, SettingsScreen.cpp, Promotion.cpp
 class PawnfareViewController : public pf::ViewController, public BoardHost {
 public:
     // Loads the theme list and selects "classic"; the board is built by loadView.
@@ -90,7 +90,7 @@ public:
     void updateTvFocus();
 
     // --- Other screens
-    void showInfoDialog();              // Settings.cpp
+    void showInfoDialog();              // SettingsScreen.cpp
     void editPlayer(int seat) override; // PlayerEditor.cpp
     void checkForSavedGame();           // SavedGame.cpp
     void promoleafButtonAction();       // Promotion.cpp
