@@ -17,8 +17,10 @@ packages=(
   libopenal-dev libopenal1 libsndfile1-dev
   # resource generators (SVG to PNG) and the board render tool
   librsvg2-dev libpng-dev libfontconfig-dev
-  # window tests and screenshots
-  xvfb xauth x11-utils imagemagick
+  # promotion page: HTML and CSS layout
+  liblitehtml-dev
+  # window tests: screenshots and real mouse and keyboard events
+  xvfb xauth x11-utils imagemagick xdotool
 )
 
 missing=()
@@ -31,10 +33,14 @@ if ((${#missing[@]} == 0)); then
   exit 0
 fi
 
-echo "install-deps: installing ${missing[*]}" >&2
+echo "install-deps: installing ${#missing[@]} Debian packages (a few minutes the first time): ${missing[*]}" >&2
 sudo_cmd=()
 if [[ $(id -u) -ne 0 ]]; then
   sudo_cmd=(sudo)
 fi
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "install-deps: apt-get update" >&2
+"${sudo_cmd[@]}" apt-get update -q
+echo "install-deps: apt-get install" >&2
+# apt's own lines (Get:, Unpacking, Setting up) are the sign of life on a first run.
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+echo "install-deps: done" >&2
