@@ -1,6 +1,8 @@
 #include "game/controller/PawnfareViewController.h"
 
+#include "die3d/Dice3D.h"
 #include "game/support/TextFormat.h"
+#include "platform/ui/Screen.h"
 #include "shared/SDC.h"
 
 // A tap on the die button; the dice fill this in.
@@ -26,15 +28,48 @@ void PawnfareViewController::dice3DBoardVisible(bool visible) {
 // Focus hook for remote-control platforms; nothing to do here.
 void PawnfareViewController::updateTvFocus() {}
 
-// The 3D die view: wired here when the die library joins the build. Until then
-// the board has no die view and these do nothing. createDice3DView is called by
-// the board build right after the tray is added; it is to make the view on the
-// tray's frame inset by 10 points (169, 297, 430, 430), stop its timer at once,
-// take the screen's scale as content scale when that is exactly 2 or 3, make the
-// controller its delegate with a 1/30 s interval and colour scheme 0, hide it and
-// add it above the tray. The others guard against a missing view (GL may fail).
-void PawnfareViewController::createDice3DView(pf::View&) {}
-void PawnfareViewController::startDice3DAnimation() {}
-void PawnfareViewController::stopDice3DAnimation() {}
-void PawnfareViewController::setDice3DColor(int) {}
-void PawnfareViewController::showDice3DView(bool) {}
+// The die view sits on the tray inset by 10 points. Without GL there is no view,
+// and throws in the 3D mode fall back to the 2D die.
+void PawnfareViewController::createDice3DView(pf::View& board) {
+    dice3DGLView = Dice3D::create(pf::Rect{169, 297, 430, 430});
+    if (!dice3DGLView) {
+        return;
+    }
+    dice3DGLView->stopAnimation();
+    const double scale = pf::Screen::main().scale();
+    if (scale == 2.0 || scale == 3.0) {
+        dice3DGLView->setContentScaleFactor(scale);
+    }
+    auto self = std::static_pointer_cast<PawnfareViewController>(shared_from_this());
+    dice3DGLView->setDelegate(std::weak_ptr<Dice3DDelegate>(self));
+    dice3DGLView->setAnimationInterval(1.0 / 30.0);
+    dice3DGLView->SetDice3DColor(0);
+    dice3DGLView->setHidden(true);
+    board.addSubview(dice3DGLView);
+}
+
+void PawnfareViewController::startDice3DAnimation() {
+    if (dice3DGLView) {
+        dice3DGLView->startAnimation();
+    }
+}
+
+void PawnfareViewController::stopDice3DAnimation() {
+    if (dice3DGLView) {
+        dice3DGLView->stopAnimation();
+    }
+}
+
+void PawnfareViewController::setDice3DColor(int scheme) {
+    if (dice3DGLView) {
+        dice3DGLView->SetDice3DColor(scheme);
+    }
+}
+
+void PawnfareViewController::showDice3DView(bool visible) {
+    if (dice3DGLView) {
+        dice3DGLView->setHidden(!visible);
+    }
+}
+
+void PawnfareViewController::Dice3DJustStoppedWithValue(int) {}

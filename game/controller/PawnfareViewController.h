@@ -1,5 +1,6 @@
 #pragma once
 
+#include "die3d/Dice3DDelegate.h"
 #include "game/board/BoardHost.h"
 #include "game/rules/GameState.h"
 #include "platform/ui/Button.h"
@@ -27,7 +28,9 @@ class WonDialog;
 //   TurnEngine.cpp    the state machine
 //   Dice.cpp          throws
 //   SavedGame.cpp, PlayerEditor.cpp, SettingsScreen.cpp, Promotion.cpp
-class PawnfareViewController : public pf::ViewController, public BoardHost {
+class PawnfareViewController : public pf::ViewController,
+                               public BoardHost,
+                               public Dice3DDelegate {
 public:
     // Loads the theme list and selects "classic"; the board is built by loadView.
     PawnfareViewController();
@@ -87,6 +90,7 @@ public:
     void centerButtonClickEvent(pf::Control* sender, unsigned event);
     void customDiceButtonEvent(pf::Control* sender, unsigned event);
     void dice3DBoardVisible(bool visible);
+    void Dice3DJustStoppedWithValue(int value) override;
     void updateTvFocus();
 
     // --- Other screens
