@@ -73,3 +73,8 @@ void PawnfareViewController::showDice3DView(bool visible) {
 }
 
 void PawnfareViewController::Dice3DJustStoppedWithValue(int) {}
+
+void PawnfareViewController::throwDice() {}
+void PawnfareViewController::randomDice() {}
+void PawnfareViewController::processThrownDice() {}
+void PawnfareViewController::updateCenterButton() {}

@@ -67,3 +67,13 @@ void PawnfareViewController::takeFigureOnStartPositionWithSound(FigurcaView* tok
     token->startPosition = slot;
     token->figureRotation = rotation;
 }
+
+bool PawnfareViewController::canMoveFigureForSteps(FigurcaView*, int) { return false; }
+bool PawnfareViewController::moveFigureForSteps(FigurcaView*, int) { return false; }
+void PawnfareViewController::processMovePath() {}
+void PawnfareViewController::takeFigureOutForPlayer(FigurcaView*, int) {}
+void PawnfareViewController::moveFigureToKrogec(FigurcaView*, KrogecView*) {}
+void PawnfareViewController::moveFigureToKrogecId(FigurcaView*, const std::string&) {}
+KrogecView* PawnfareViewController::krogecAfterFigureMakesSteps(FigurcaView*, int) const { return nullptr; }
+FigurcaView* PawnfareViewController::anyFiguresOnKrogec(const KrogecView*) const { return nullptr; }
+FigurcaView* PawnfareViewController::anyFiguresOnKrogecOfPlayer(const KrogecView*, int) const { return nullptr; }

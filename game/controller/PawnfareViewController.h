@@ -3,6 +3,7 @@
 #include "die3d/Dice3DDelegate.h"
 #include "game/board/BoardHost.h"
 #include "game/rules/GameState.h"
+#include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewController.h"
@@ -27,10 +28,12 @@ class WonDialog;
 //   MoveRules.cpp     moves on the board
 //   TurnEngine.cpp    the state machine
 //   Dice.cpp          throws
+//   ComputerPlayer.cpp the computer's pick
 //   SavedGame.cpp, PlayerEditor.cpp, SettingsScreen.cpp, Promotion.cpp
 class PawnfareViewController : public pf::ViewController,
                                public BoardHost,
-                               public Dice3DDelegate {
+                               public Dice3DDelegate,
+                               public pf::AlertViewDelegate {
 public:
     // Loads the theme list and selects "classic"; the board is built by loadView.
     PawnfareViewController();
@@ -77,26 +80,59 @@ public:
     // --- Moves (MoveRules.cpp)
     void figureTouched(FigurcaView* token) override;
     void krogecTouched(KrogecView* circle) override;
+    bool canMoveFigureForSteps(FigurcaView* token, int steps);
+    bool moveFigureForSteps(FigurcaView* token, int steps);
+    void processMovePath();
+    void takeFigureOutForPlayer(FigurcaView* token, int seat);
     void takeFigureOnStartPositionWithSound(FigurcaView* token, bool withSound);
+    void moveFigureToKrogec(FigurcaView* token, KrogecView* circle);
+    void moveFigureToKrogecId(FigurcaView* token, const std::string& id);
+    KrogecView* krogecAfterFigureMakesSteps(FigurcaView* token, int steps) const;
+    FigurcaView* anyFiguresOnKrogec(const KrogecView* circle) const;
+    FigurcaView* anyFiguresOnKrogecOfPlayer(const KrogecView* circle, int seat) const;
 
     // --- Turn engine (TurnEngine.cpp)
     void startButtonClickEvent(pf::Control* sender, unsigned event);
     void processState();
+    void nextPlayer();
+    void nextThrow();
     void restartGame();
+    void showWonDialog();
+    void wonDialogClosed();
     void cancelAllGlows();
     void cancelAllKrogciGlows();
+    void updatePlayerView(int seat);
+    void resumeGame();
+    // Legacy alerts by tag: 101 the resume question, 103 whether to play on.
+    void alertViewClickedButtonAtIndex(pf::AlertView& alertView, int buttonIndex) override;
 
     // --- Dice (Dice.cpp)
+    void throwDice();
+    void randomDice();
+    void processThrownDice();
+    void Dice3DJustStoppedWithValue(int value) override;
     void centerButtonClickEvent(pf::Control* sender, unsigned event);
     void customDiceButtonEvent(pf::Control* sender, unsigned event);
+    void updateCenterButton();
     void dice3DBoardVisible(bool visible);
-    void Dice3DJustStoppedWithValue(int value) override;
     void updateTvFocus();
+
+    // --- Computer player (ComputerPlayer.cpp)
+    void computerChooseFigure();
+    bool willFigureKickPlayerWithSteps(FigurcaView* token, int steps) const;
+    bool willFigureGoToEndKrogecWithSteps(FigurcaView* token, int steps) const;
+
+    // --- Saved game (SavedGame.cpp)
+    void saveGameState();
+    void checkForSavedGame();
+    void loadGameState();
+    void loadOnlyPlayersFromGameState();
+    // The answer to the resume question: 0 "Yes", 1 "Just use players", 2 "No".
+    void savedGameQuestionAnswered(int answer);
 
     // --- Other screens
     void showInfoDialog();              // SettingsScreen.cpp
     void editPlayer(int seat) override; // PlayerEditor.cpp
-    void checkForSavedGame();           // SavedGame.cpp
     void promoleafButtonAction();       // Promotion.cpp
     void promoleafSendRequestWithAfterClosed(bool afterClosed);
 

@@ -1,4 +1,8 @@
 #include "game/controller/PawnfareViewController.h"
 
-// The resume question for a saved game; the saved game fills this in.
+// The saved game; filled in with the saved record.
+void PawnfareViewController::saveGameState() {}
 void PawnfareViewController::checkForSavedGame() {}
+void PawnfareViewController::loadGameState() {}
+void PawnfareViewController::loadOnlyPlayersFromGameState() {}
+void PawnfareViewController::savedGameQuestionAnswered(int) {}

@@ -69,3 +69,11 @@ void PawnfareViewController::cancelAllKrogciGlows() {
         }
     }
 }
+
+void PawnfareViewController::nextPlayer() {}
+void PawnfareViewController::nextThrow() {}
+void PawnfareViewController::showWonDialog() {}
+void PawnfareViewController::wonDialogClosed() {}
+void PawnfareViewController::updatePlayerView(int) {}
+void PawnfareViewController::resumeGame() {}
+void PawnfareViewController::alertViewClickedButtonAtIndex(pf::AlertView&, int) {}
