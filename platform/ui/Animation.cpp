@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct BlockContext {
 struct Engine {
     std::vector<BlockContext> stack;
     std::vector<std::shared_ptr<PropertyAnimation>> running;
+    // Replaced by a newer animation of their property: off screen, ending when due.
+    std::vector<std::shared_ptr<PropertyAnimation>> superseded;
+    uint64_t nextSequence = 0;
     uint64_t loopIdentity = 0;
     std::shared_ptr<Timer> frameTimer;
 };
@@ -238,8 +242,14 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
         if ((*it)->property == property) {
             auto old = *it;
             detach(old);
-            // A second change in the same block only retargets; another block is cut short.
-            endAnimation(*old, old->group == ctx.group);
+            if (old->group == ctx.group) {
+                endAnimation(*old, true); // a second change in the same block only retargets
+            } else if (old->group) {
+                // Another block is cut short: unfinished, but its completion keeps its time.
+                old->group->finished = false;
+                old->view = nullptr;
+                e.superseded.push_back(old);
+            }
             break;
         }
     }
@@ -254,6 +264,7 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
     anim->curve = ctx.options & (3u << 16);
     anim->allowsInteraction = (ctx.options & AnimationOptionAllowUserInteraction) != 0;
     anim->group = ctx.group;
+    anim->sequence = e.nextSequence++;
     ctx.group->outstanding += 1;
     own.push_back(anim);
     e.running.push_back(anim);
@@ -291,23 +302,30 @@ void Animation::removeAllAnimations(View& view) {
 
 void Animation::finishDue() {
     Engine& e = engine();
-    if (e.running.empty()) {
+    if (e.running.empty() && e.superseded.empty()) {
         return;
     }
     const double now = RunLoop::main().now();
+    const auto isDue = [now](const std::shared_ptr<PropertyAnimation>& anim) {
+        return anim->end() <= now + 1e-9;
+    };
     std::vector<std::shared_ptr<PropertyAnimation>> due;
-    for (const auto& anim : e.running) {
-        if (anim->end() <= now + 1e-9) {
-            due.push_back(anim);
-        }
+    std::copy_if(e.running.begin(), e.running.end(), std::back_inserter(due), isDue);
+    const size_t onScreen = due.size();
+    std::copy_if(e.superseded.begin(), e.superseded.end(), std::back_inserter(due), isDue);
+    e.superseded.erase(std::remove_if(e.superseded.begin(), e.superseded.end(), isDue),
+                       e.superseded.end());
+    for (size_t i = 0; i < onScreen; ++i) {
+        detach(due[i]);
     }
+    // Completions in the order their animations fell due, then as they were recorded.
+    std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
+        return a->end() != b->end() ? a->end() < b->end() : a->sequence < b->sequence;
+    });
     for (auto& anim : due) {
-        detach(anim);
+        endAnimation(*anim, anim->view != nullptr); // superseded ones have left their view
     }
-    for (auto& anim : due) {
-        endAnimation(*anim, true);
-    }
-    if (!due.empty()) {
+    if (onScreen > 0) {
         View::markDisplayDirty();
     }
     stopFrameTimerIfIdle();
@@ -317,6 +335,10 @@ void Animation::resetForTesting() {
     Engine& e = engine();
     auto running = std::move(e.running);
     e.running.clear();
+    for (auto& anim : e.superseded) {
+        anim->group.reset();
+    }
+    e.superseded.clear();
     for (auto& anim : running) {
         if (anim->view) {
             anim->view->runningAnimations().clear();

@@ -3,6 +3,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <variant>
@@ -30,7 +31,9 @@ using AnimationCompletion = std::function<void(bool finished)>;
 // the presentation value to the new model value over duration, after delay. completion is
 // posted to the main run loop once every animation of the block has ended: finished is
 // false when one of them was superseded by a newer animation of the same property (or its
-// view went away). Without any animated change, completion is posted at once, finished.
+// view went away). A superseded animation leaves the screen at once but still ends when it
+// was due, so chains of completions keep their pace when they overlap; one whose view went
+// away ends at once. Without any animated change, completion is posted at once, finished.
 void animate(double duration, const std::function<void()>& changes,
              AnimationCompletion completion = nullptr);
 void animate(double duration, double delay, unsigned options, const std::function<void()>& changes,
@@ -52,6 +55,7 @@ struct PropertyAnimation {
     double begin = 0;    // run-loop time the movement starts (after the delay)
     double duration = 0; // seconds
     unsigned curve = AnimationOptionCurveEaseInOut;
+    uint64_t sequence = 0; // recording order, for completions that fall due together
     bool allowsInteraction = false;
     std::shared_ptr<AnimationGroup> group;
 

@@ -115,6 +115,31 @@ TEST_F(FigurcaViewTest, ComesBackToTheCircleItStandsOnByThen) {
     EXPECT_TRUE(rectNear(token->frame(), {10, 20, 40, 40}));
 }
 
+TEST_F(FigurcaViewTest, AKickDuringTheStepAsideKeepsBothTimelines) {
+    circle->moveAside = {1, 0};
+    token->moveAside();
+    advance(0.1);
+    // Sent home half way out: the send-home's 0.4 s replaces the step.
+    auto yard = std::make_shared<KrogecView>(pf::Rect{10, 20, 40, 40});
+    token->krogec = yard;
+    pf::animate(0.4, [this] { token->setFrame({10, 20, 40, 40}); });
+    advance(0.2); // 0.3
+    const pf::Rect onTheWay = token->presentationFrame();
+    EXPECT_GT(onTheWay.x(), 10 + 1);
+    EXPECT_LT(onTheWay.x(), 215 - 1);
+    advance(0.2); // 0.5: home
+    EXPECT_TRUE(rectNear(token->presentationFrame(), {10, 20, 40, 40}));
+    EXPECT_EQ(pf::Animation::runningCount(), 0u);
+    // The way back still comes 0.6 s after the step was due (0.2 s), not after the kick.
+    advance(0.25); // 0.75
+    EXPECT_EQ(pf::Animation::runningCount(), 0u);
+    advance(0.1); // 0.85
+    EXPECT_TRUE(token->hasRunningAnimations());
+    advance(0.2);
+    EXPECT_EQ(pf::Animation::runningCount(), 0u);
+    EXPECT_TRUE(rectNear(token->presentationFrame(), {10, 20, 40, 40}));
+}
+
 TEST_F(FigurcaViewTest, WithoutACircleItStaysPut) {
     token->krogec = nullptr;
     token->moveAside();

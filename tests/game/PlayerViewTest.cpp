@@ -1,6 +1,7 @@
 #include "game/board/PlayerView.h"
 
 #include "platform/foundation/Localization.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Animation.h"
 #include "shared/SDC.h"
 #include "tests/game/GameTestSupport.h"
@@ -141,6 +142,76 @@ TEST_F(PlayerViewTest, OverlappingPulseTrainsStillEndAtRest) {
     plate->stopGlowing(); // the train runs on
     EXPECT_EQ(plate->balloon->image(), SDC::themeImage("balloon.p4.png"));
     advance(5);
+    expectAtRest(*plate);
+    EXPECT_EQ(pf::Animation::runningCount(), 0u);
+}
+
+struct SecondGlow {
+    const char* name;
+    double after;      // seconds after the first startGlowing
+    bool nextPass;     // the second call comes from a later run-loop pass
+    bool reloadImages; // a theme reload instead of a second startGlowing
+    friend void PrintTo(const SecondGlow& c, std::ostream* out) { *out << c.name; }
+};
+
+class PlateGlowingTwice : public PlayerViewTest,
+                          public ::testing::WithParamInterface<SecondGlow> {};
+
+TEST_P(PlateGlowingTwice, StillPulsesOverTime) {
+    const SecondGlow& c = GetParam();
+    auto plate = makePlate(2);
+    plate->startGlowing();
+    advance(c.after);
+    if (c.nextPass) {
+        pf::RunLoop::main().post([&plate] { plate->startGlowing(); });
+        runLoop.runUntilIdle();
+    } else if (c.reloadImages) {
+        plate->reloadImages();
+    } else {
+        plate->startGlowing();
+    }
+    EXPECT_EQ(plate->biggerEffectCount, 0);
+    // The balloon stays grown for a while instead of snapping back in one instant.
+    for (double step : {0.1, 0.2}) {
+        advance(step);
+        EXPECT_GT(plate->balloon->presentationFrame().width(), kBalloonRest.width() + 1)
+            << "at " << runLoop.now();
+    }
+    advance(3);
+    EXPECT_GE(plate->biggerEffectCount, 2);
+    expectAtRest(*plate);
+    EXPECT_EQ(pf::Animation::runningCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restarts, PlateGlowingTwice,
+    ::testing::Values(SecondGlow{"AtOnce", 0, false, false}, SecondGlow{"NextPass", 0, true, false},
+                      SecondGlow{"DuringTheGrow", 0.1, false, false},
+                      SecondGlow{"DuringTheShrink", 0.3, false, false},
+                      SecondGlow{"ThemeReloadDuringTheShrink", 0.3, false, true},
+                      SecondGlow{"DuringTheSecondPulse", 0.6, false, false}),
+    [](const auto& glow) { return std::string(glow.param.name); });
+
+TEST_F(PlayerViewTest, ARestartDuringTheTrainPulsesMoreThanTwice) {
+    auto plate = makePlate(1);
+    plate->startGlowing();
+    // Count the times the balloon starts to grow.
+    int grows = 0;
+    bool rising = false;
+    double last = plate->balloon->presentationFrame().width();
+    for (int i = 1; i <= 80; ++i) {
+        advance(0.025);
+        if (i == 32) {
+            plate->startGlowing(); // 0.8 s: during the second shrink
+        }
+        const double width = plate->balloon->presentationFrame().width();
+        if (width > last + 0.01 && !rising) {
+            ++grows;
+        }
+        rising = width > last + 0.01;
+        last = width;
+    }
+    EXPECT_EQ(grows, 3);
     expectAtRest(*plate);
     EXPECT_EQ(pf::Animation::runningCount(), 0u);
 }

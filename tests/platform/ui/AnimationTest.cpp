@@ -8,6 +8,9 @@
 
 #include <numbers>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace pf {
 namespace {
@@ -87,12 +90,83 @@ TEST_F(AnimationTest, SupersededAnimationFinishesFalse) {
     // The new animation starts from what is on screen.
     EXPECT_NEAR(view->presentationAlpha(), 0.5, 1e-9);
     loop.runUntilIdle();
-    EXPECT_EQ(first, false);
+    // The replaced one ends when it was due, not at once.
+    EXPECT_FALSE(first.has_value());
     EXPECT_FALSE(second.has_value());
     loop.advance(0.5);
+    EXPECT_EQ(first, false);
+    EXPECT_FALSE(second.has_value());
     EXPECT_NEAR(view->presentationAlpha(), 0.75, 1e-9);
     loop.advance(0.5);
     EXPECT_EQ(second, true);
+}
+
+TEST_F(AnimationTest, OverlappingChainsKeepTheirPace) {
+    // Two chains of three 0.2 s steps on one property, the second started 0.1 s later:
+    // each step's completion starts the next, so neither may run through in one instant.
+    std::vector<std::pair<int, double>> steps; // chain, time
+    std::function<void(int, int)> step = [&](int chain, int left) {
+        animate(
+            0.2,
+            [&] {
+                view->setCenter({view->center().x + 10, view->center().y});
+            },
+            [&, chain, left](bool) {
+                steps.emplace_back(chain, loop.now());
+                if (left > 1) {
+                    step(chain, left - 1);
+                }
+            });
+    };
+    step(1, 3);
+    loop.advance(0.1);
+    step(2, 3);
+    loop.advance(1.0);
+    const std::vector<std::pair<int, double>> expected = {{1, 0.2}, {2, 0.3}, {1, 0.4},
+                                                          {2, 0.5}, {1, 0.6}, {2, 0.7}};
+    ASSERT_EQ(steps.size(), expected.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].first, expected[i].first) << i;
+        EXPECT_NEAR(steps[i].second, expected[i].second, 1e-9) << i;
+    }
+    EXPECT_EQ(view->center(), Point(80, 20)); // every step counted once
+    EXPECT_FALSE(Animation::isAnimating());
+}
+
+TEST_F(AnimationTest, SupersededAnimationsEndInTheOrderTheyFallDue) {
+    std::vector<std::string> ended;
+    const auto note = [&](std::string name) {
+        return [&ended, name](bool finished) { ended.push_back(name + (finished ? "" : "-")); };
+    };
+    animate(
+        0.5, [&] { view->setAlpha(0.1); }, note("long"));
+    animate(
+        0.2, [&] { view->setAlpha(0.2); }, note("short"));
+    animate(
+        0.3, [&] { view->setAlpha(0.3); }, note("last"));
+    loop.advance(0.2);
+    EXPECT_EQ(ended, (std::vector<std::string>{"short-"}));
+    loop.advance(0.1);
+    EXPECT_EQ(ended, (std::vector<std::string>{"short-", "last"}));
+    loop.advance(0.2);
+    EXPECT_EQ(ended, (std::vector<std::string>{"short-", "last", "long-"}));
+}
+
+TEST_F(AnimationTest, ABlockWithASupersededPartEndsWhenAllPartsAreDue) {
+    std::optional<bool> both;
+    animate(
+        1.0,
+        [&] {
+            view->setAlpha(0);
+            view->setCenter({100, 100});
+        },
+        [&](bool f) { both = f; });
+    loop.advance(0.25);
+    animate(0.25, [&] { view->setAlpha(1); });
+    loop.advance(0.5);
+    EXPECT_FALSE(both.has_value());
+    loop.advance(0.25);
+    EXPECT_EQ(both, false);
 }
 
 TEST_F(AnimationTest, OtherPropertiesRunSideBySide) {
