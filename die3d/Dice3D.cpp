@@ -1,5 +1,7 @@
 #include "die3d/Dice3D.h"
 
+#include "die3d/Dice3DGLView.h"
+
 namespace {
 
 Dice3D::Factory& factoryOverride() {
@@ -13,8 +15,7 @@ std::shared_ptr<Dice3D> Dice3D::create(const pf::Rect& frame) {
     if (factoryOverride()) {
         return factoryOverride()(frame);
     }
-    // The GL die is not built yet: no view, so throws use the 2D die.
-    return nullptr;
+    return Dice3DGLView::create(frame);
 }
 
 void Dice3D::setFactory(Factory factory) { factoryOverride() = std::move(factory); }

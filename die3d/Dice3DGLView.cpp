@@ -1,0 +1,396 @@
+#include "die3d/Dice3DGLView.h"
+
+#include "die3d/CObjRender.h"
+#include "die3d/Dice3DRoll.h"
+#include "die3d/DiceMeshes.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/gl/OffscreenContext.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Touch.h"
+#include "shared/SDC.h"
+
+#include <GLES/glext.h>
+#include <btBulletDynamicsCommon.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// 0.1 x tan 30 degrees: a horizontal field of view of 60 degrees at the near plane.
+constexpr float kFrustumHalfWidth = 0.057735026f;
+
+const GLfloat kBodyAmbient[] = {0.15f, 0.15f, 0.15f, 1.0f};
+const GLfloat kPipAmbient[] = {0, 0, 0, 1};
+
+// The scale the drawing is set up for: the main screen's when it is exactly 2 or 3.
+float screenRenderScale() {
+    const double scale = pf::Screen::main().scale();
+    if (scale == 2.0 || scale == 3.0) {
+        return static_cast<float>(scale);
+    }
+    return 1.0f;
+}
+
+} // namespace
+
+std::shared_ptr<Dice3DGLView> Dice3DGLView::create(const pf::Rect& frame,
+                                                   const Options& options) {
+    auto view = std::make_shared<Dice3DGLView>(frame, Token{});
+    std::string error;
+    if (!view->initGLES(options, &error)) {
+        std::fprintf(stderr, "pawnfare: the 3D die cannot draw (%s); throws use the 2D die\n",
+                     error.c_str());
+        return nullptr;
+    }
+    view->setBackgroundColor(pf::Color::clearColor());
+    view->setOpaque(false);
+    view->setUserInteractionEnabled(true);
+    view->roll_->bPlaySound = true;
+    SDC::ALpreloadEffect("Dice.caf");
+
+    // The first frame, drawn now so that a GL that cannot draw is found here.
+    if (options.beforeFirstFrame) {
+        options.beforeFirstFrame();
+    }
+    view->drawView();
+    GLenum status = view->context->fbo().checkFramebufferStatus(GL_FRAMEBUFFER_OES);
+    GLenum glError = glGetError();
+    if (status != GL_FRAMEBUFFER_COMPLETE_OES || glError != GL_NO_ERROR) {
+        std::fprintf(stderr,
+                     "pawnfare: the 3D die's first frame failed (GL error 0x%x, framebuffer "
+                     "0x%x); throws use the 2D die\n",
+                     glError, status);
+        return nullptr;
+    }
+    return view;
+}
+
+Dice3DGLView::Dice3DGLView(const pf::Rect& frame, Token) : Dice3D(frame) {}
+
+Dice3DGLView::~Dice3DGLView() {
+    stopAnimation();
+    if (frameSurface_) {
+        cairo_surface_destroy(frameSurface_);
+    }
+    // The context takes its framebuffer, renderbuffers and vertex buffers with it.
+    context.reset();
+    roll_.reset();
+    gObj3D.reset();
+}
+
+bool Dice3DGLView::initGLES(const Options& options, std::string* error) {
+    context = options.makeContext ? options.makeContext(error)
+                                  : pf::gl::OffscreenContext::create(error);
+    if (!context) {
+        if (error->empty()) {
+            *error = "no OpenGL ES 1 context";
+        }
+        return false;
+    }
+    if (!context->makeCurrent()) {
+        *error = "the OpenGL ES 1 context cannot be made current";
+        return false;
+    }
+    if (!createFramebuffer()) {
+        *error = "the framebuffer of " + std::to_string(backingWidth) + " x " +
+                 std::to_string(backingHeight) + " pixels is incomplete";
+        return false;
+    }
+    setAnimationInterval(1.0 / 30.0);
+    gObj3D = std::make_unique<CObjRender>();
+    roll_ = std::make_unique<Dice3DRoll>(*gObj3D, [this](int value) { reportValue(value); });
+    return true;
+}
+
+bool Dice3DGLView::createFramebuffer() {
+    const pf::gl::FramebufferFunctions& f = context->fbo();
+    f.genFramebuffers(1, &viewFramebuffer);
+    f.genRenderbuffers(1, &viewRenderbuffer);
+    f.bindFramebuffer(GL_FRAMEBUFFER_OES, viewFramebuffer);
+    f.bindRenderbuffer(GL_RENDERBUFFER_OES, viewRenderbuffer);
+    // The drawable is the view's size in pixels.
+    const double scale = contentScaleFactor();
+    const auto width = static_cast<GLsizei>(std::lround(bounds().width() * scale));
+    const auto height = static_cast<GLsizei>(std::lround(bounds().height() * scale));
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_OES, &maxSize);
+    if (width > 0 && height > 0 && width <= maxSize && height <= maxSize) {
+        f.renderbufferStorage(GL_RENDERBUFFER_OES, GL_RGBA8_OES, width, height);
+    }
+    f.framebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
+                              viewRenderbuffer);
+    GLint w = 0;
+    GLint h = 0;
+    f.getRenderbufferParameteriv(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_WIDTH_OES, &w);
+    f.getRenderbufferParameteriv(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_HEIGHT_OES, &h);
+    backingWidth = w > 0 ? w : width;
+    backingHeight = h > 0 ? h : height;
+    f.genRenderbuffers(1, &depthRenderbuffer);
+    f.bindRenderbuffer(GL_RENDERBUFFER_OES, depthRenderbuffer);
+    if (w > 0 && h > 0) {
+        f.renderbufferStorage(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, w, h);
+    }
+    f.framebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
+                              depthRenderbuffer);
+    f.bindRenderbuffer(GL_RENDERBUFFER_OES, viewRenderbuffer);
+    return f.checkFramebufferStatus(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
+}
+
+void Dice3DGLView::destroyFramebuffer() {
+    const pf::gl::FramebufferFunctions& f = context->fbo();
+    f.deleteFramebuffers(1, &viewFramebuffer);
+    viewFramebuffer = 0;
+    f.deleteRenderbuffers(1, &viewRenderbuffer);
+    viewRenderbuffer = 0;
+    if (depthRenderbuffer) {
+        f.deleteRenderbuffers(1, &depthRenderbuffer);
+        depthRenderbuffer = 0;
+    }
+}
+
+void Dice3DGLView::layoutSubviews() {
+    context->makeCurrent();
+    destroyFramebuffer();
+    createFramebuffer();
+    drawView();
+}
+
+void Dice3DGLView::startAnimation() {
+    if (animationTimer) {
+        return;
+    }
+    // The timer holds the view until it is stopped.
+    auto self = std::static_pointer_cast<Dice3DGLView>(shared_from_this());
+    animationTimer = pf::RunLoop::main().scheduleTimer(
+        animationInterval(), true, [self](pf::Timer&) { self->drawView(); });
+}
+
+void Dice3DGLView::stopAnimation() {
+    if (animationTimer) {
+        animationTimer->invalidate();
+        animationTimer = nullptr;
+    }
+}
+
+void Dice3DGLView::SetDice3DColor(int scheme) { gObj3D->setDiceColor(scheme); }
+
+void Dice3DGLView::ThrowDice3D(int thrower) { roll_->ThrowDice3D(thrower); }
+
+void Dice3DGLView::touchesBegan(pf::Touch& touch) {
+    roll_->touchesBegan(touch.locationInView(this));
+}
+
+void Dice3DGLView::touchesMoved(pf::Touch&) {}
+
+void Dice3DGLView::touchesEnded(pf::Touch& touch) {
+    roll_->touchesEnded(touch.locationInView(this));
+}
+
+void Dice3DGLView::touchesCancelled(pf::Touch&) {}
+
+void Dice3DGLView::drawView() {
+    // The delegate may let go of the view while the frame reports to it.
+    auto keepAlive = shared_from_this();
+    context->makeCurrent();
+    if (!controllerSetup) {
+        controllerSetup = true;
+        setupViewRender();
+    }
+    context->fbo().bindFramebuffer(GL_FRAMEBUFFER_OES, viewFramebuffer);
+    drawViewRender();
+    context->fbo().bindRenderbuffer(GL_RENDERBUFFER_OES, viewRenderbuffer);
+    // Presenting: the compositor picks the pixels up when it next draws the view.
+    framePending_ = true;
+    ++frames_;
+    if (!isHidden()) {
+        setNeedsDisplay();
+    }
+}
+
+void Dice3DGLView::setupViewRender() {
+    objR1NumVerts = kDiceR1NumVerts;
+    objR1Verts = kDiceR1Verts;
+    objR1Normals = kDiceR1Normals;
+    objR2NumVerts = kDiceR2NumVerts;
+    objR2Verts = kDiceR2Verts;
+    objR2Normals = kDiceR2Normals;
+
+    glMatrixMode(GL_PROJECTION);
+    glEnable(GL_DEPTH_TEST);
+    const float scale = screenRenderScale();
+    const float w = static_cast<float>(frame().width()) * scale;
+    const float h = static_cast<float>(frame().height()) * scale;
+    const float t = kFrustumHalfWidth;
+    glFrustumf(-t, t, -t * h / w, t * h / w, 0.1f, 100.0f);
+    glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+    glGetIntegerv(GL_VIEWPORT, viewport_.data());
+
+    glMatrixMode(GL_MODELVIEW);
+    glShadeModel(GL_SMOOTH);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glLoadIdentity();
+    glEnable(GL_CULL_FACE);
+
+    // Set with the identity model-view: the light stays one unit behind the eye.
+    const GLfloat lightPosition[] = {0, 0, 1, 1};
+    const GLfloat lightAmbient[] = {0.75f, 0.75f, 0.75f, 1};
+    const GLfloat lightDiffuse[] = {0.97f, 0.97f, 0.97f, 1};
+    const GLfloat lightSpecular[] = {0, 0, 0, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, lightAmbient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, lightDiffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, lightSpecular);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_NORMALIZE);
+
+    bObjR1 = true;
+    bObjR2 = true;
+
+    auto upload = [](GLuint& buffer, long& vertexSize, long& normalSize, int count,
+                     const float* positions, const float* normals) {
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        vertexSize = static_cast<long>(count) * 12;
+        normalSize = vertexSize;
+        glBufferData(GL_ARRAY_BUFFER, vertexSize + normalSize, nullptr, GL_STATIC_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, vertexSize, positions);
+        glBufferSubData(GL_ARRAY_BUFFER, vertexSize, normalSize, normals);
+    };
+    upload(cubeVBO, vertex_size, normal_size, objR1NumVerts, objR1Verts, objR1Normals);
+    upload(cubeVBO2, vertex_size2, normal_size2, objR2NumVerts, objR2Verts, objR2Normals);
+
+    const GLfloat materialAmbient[] = {0, 0, 0, 1};
+    const GLfloat materialDiffuse[] = {0.1f, 0.1f, 0.1f, 1};
+    const GLfloat materialSpecular[] = {0.57f, 0.57f, 0.57f, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, materialAmbient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, materialDiffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, materialSpecular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 25);
+
+    ThrowDice3D(kThrowerHuman);
+}
+
+void Dice3DGLView::drawViewRender() {
+    roll_->simulateFrame();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (btRigidBody* body : gObj3D->bodies) {
+        btTransform pose;
+        body->getMotionState()->getWorldTransform(pose);
+        std::array<float, 16> matrix;
+        pose.getOpenGLMatrix(matrix.data());
+        auto begin = [&] {
+            glPushMatrix();
+            glLoadIdentity();
+            gObj3D->applyCamera();
+            glMultMatrixf(matrix.data());
+            glScalef(gObj3D->dieScale, gObj3D->dieScale, gObj3D->dieScale);
+        };
+        if (bObjR1) {
+            begin();
+            drawPass(cubeVBO, objR1NumVerts, vertex_size, gObj3D->bodyColor.data(), kBodyAmbient);
+        }
+        if (bObjR2) {
+            begin();
+            drawPass(cubeVBO2, objR2NumVerts, vertex_size2, gObj3D->pipColor.data(), kPipAmbient);
+        }
+    }
+}
+
+void Dice3DGLView::drawPass(GLuint buffer, int vertices, long normalOffset, const float* diffuse,
+                            const float* ambient) {
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(static_cast<intptr_t>(normalOffset)));
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glDrawArrays(GL_TRIANGLES, 0, vertices);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glPopMatrix();
+}
+
+bool Dice3DGLView::ensureFrameSurface() {
+    if (backingWidth <= 0 || backingHeight <= 0) {
+        return false;
+    }
+    if (frameSurface_ && cairo_image_surface_get_width(frameSurface_) == backingWidth &&
+        cairo_image_surface_get_height(frameSurface_) == backingHeight) {
+        return true;
+    }
+    if (frameSurface_) {
+        cairo_surface_destroy(frameSurface_);
+    }
+    frameSurface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, backingWidth, backingHeight);
+    readBuffer_.assign(static_cast<size_t>(backingWidth) * static_cast<size_t>(backingHeight) * 4,
+                       0);
+    return cairo_surface_status(frameSurface_) == CAIRO_STATUS_SUCCESS;
+}
+
+void Dice3DGLView::readBack() {
+    if (!framePending_ || !ensureFrameSurface() || !context->makeCurrent()) {
+        return;
+    }
+    framePending_ = false;
+    context->fbo().bindFramebuffer(GL_FRAMEBUFFER_OES, viewFramebuffer);
+    const bool bgra = context->canReadBGRA();
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, backingWidth, backingHeight, bgra ? GL_BGRA_EXT : GL_RGBA,
+                 GL_UNSIGNED_BYTE, readBuffer_.data());
+    cairo_surface_flush(frameSurface_);
+    unsigned char* pixels = cairo_image_surface_get_data(frameSurface_);
+    const int stride = cairo_image_surface_get_stride(frameSurface_);
+    const size_t row = static_cast<size_t>(backingWidth) * 4;
+    for (int y = 0; y < backingHeight; ++y) {
+        // GL's rows run bottom up.
+        const unsigned char* source =
+            readBuffer_.data() + static_cast<size_t>(backingHeight - 1 - y) * row;
+        unsigned char* target = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
+        if (bgra) {
+            std::memcpy(target, source, row);
+            continue;
+        }
+        // RGBA bytes to cairo's native-endian ARGB words.
+        auto* words = reinterpret_cast<uint32_t*>(target);
+        for (int x = 0; x < backingWidth; ++x) {
+            const unsigned char* p = source + static_cast<size_t>(x) * 4;
+            words[x] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) |
+                       uint32_t{p[2]};
+        }
+    }
+    cairo_surface_mark_dirty(frameSurface_);
+}
+
+void Dice3DGLView::draw(cairo_t* cr, const pf::Rect& bounds, double opacity) {
+    readBack();
+    if (!frameSurface_ || backingWidth <= 0 || backingHeight <= 0) {
+        return;
+    }
+    cairo_save(cr);
+    cairo_translate(cr, bounds.x(), bounds.y());
+    cairo_scale(cr, bounds.width() / backingWidth, bounds.height() / backingHeight);
+    cairo_set_source_surface(cr, frameSurface_, 0, 0);
+    cairo_paint_with_alpha(cr, opacity);
+    cairo_restore(cr);
+}
+
+std::shared_ptr<pf::Image> Dice3DGLView::snapshot() {
+    readBack();
+    if (!frameSurface_) {
+        return nullptr;
+    }
+    cairo_surface_flush(frameSurface_);
+    return pf::Image::fromARGB32(backingWidth, backingHeight,
+                                 cairo_image_surface_get_data(frameSurface_),
+                                 cairo_image_surface_get_stride(frameSurface_),
+                                 contentScaleFactor());
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "die3d/Dice3D.h"
+
+#include <GLES/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+class CObjRender;
+class Dice3DRoll;
+
+namespace pf {
+class Image;
+class Timer;
+namespace gl {
+class OffscreenContext;
+}
+} // namespace pf
+
+// The real die view: GL ES 1.1 on an offscreen context draws the die into a framebuffer
+// object of the view's pixel size; the pixels are read back and drawn by the compositor.
+class Dice3DGLView final : public Dice3D {
+    struct Token {};
+
+public:
+    struct Options {
+        // Makes the GL context (OffscreenContext::create when empty).
+        std::function<std::unique_ptr<pf::gl::OffscreenContext>(std::string* error)> makeContext;
+        // Runs just before the first frame (tests upset the GL state here).
+        std::function<void()> beforeFirstFrame;
+    };
+
+    // The view with its first frame drawn; nullptr, with one line on stderr, when the GL
+    // context, the framebuffer or the first frame fails.
+    static std::shared_ptr<Dice3DGLView> create(const pf::Rect& frame, const Options& options = {});
+
+    Dice3DGLView(const pf::Rect& frame, Token);
+    ~Dice3DGLView() override;
+
+    void startAnimation() override;
+    void stopAnimation() override;
+    void SetDice3DColor(int scheme) override;
+    void ThrowDice3D(int thrower) override;
+
+    void layoutSubviews() override;
+    void draw(cairo_t* cr, const pf::Rect& bounds, double opacity) override;
+    void touchesBegan(pf::Touch& touch) override;
+    void touchesMoved(pf::Touch& touch) override;
+    void touchesEnded(pf::Touch& touch) override;
+    void touchesCancelled(pf::Touch& touch) override;
+
+    // One frame: step, read-out, rest test, sounds and the GL drawing (the timer's action).
+    void drawView();
+    // The last frame's pixels copied to the compositor's surface (done when drawn anyway).
+    void readBack();
+    // The last frame as an image (reads it back first).
+    std::shared_ptr<pf::Image> snapshot();
+
+    bool isAnimating() const { return animationTimer != nullptr; }
+    uint64_t frameCount() const { return frames_; }
+    int pixelWidth() const { return backingWidth; }
+    int pixelHeight() const { return backingHeight; }
+    GLint viewport(int index) const { return viewport_[static_cast<size_t>(index)]; }
+    CObjRender& scene() { return *gObj3D; }
+    Dice3DRoll& roll() { return *roll_; }
+
+private:
+    bool initGLES(const Options& options, std::string* error);
+    bool createFramebuffer();
+    void destroyFramebuffer();
+    void setupViewRender();
+    void drawViewRender();
+    void drawPass(GLuint buffer, int vertices, long normalOffset, const float* diffuse,
+                  const float* ambient);
+    bool ensureFrameSurface();
+
+    int backingWidth = 0;
+    int backingHeight = 0;
+    std::unique_ptr<pf::gl::OffscreenContext> context;
+    GLuint viewRenderbuffer = 0;
+    GLuint viewFramebuffer = 0;
+    GLuint depthRenderbuffer = 0;
+    std::shared_ptr<pf::Timer> animationTimer;
+    bool controllerSetup = false;
+    GLuint cubeVBO = 0;
+    GLuint cubeVBO2 = 0;
+    long vertex_size = 0;
+    long normal_size = 0;
+    long vertex_size2 = 0;
+    long normal_size2 = 0;
+    int objR1NumVerts = 0;
+    const float* objR1Verts = nullptr;
+    const float* objR1Normals = nullptr;
+    int objR2NumVerts = 0;
+    const float* objR2Verts = nullptr;
+    const float* objR2Normals = nullptr;
+    bool bObjR1 = false;
+    bool bObjR2 = false;
+    std::unique_ptr<CObjRender> gObj3D;
+    std::unique_ptr<Dice3DRoll> roll_;
+
+    std::array<GLint, 4> viewport_{0, 0, 0, 0};
+    // Read-back: GL rows (bottom up) land here, then upright in the cairo surface.
+    std::vector<unsigned char> readBuffer_;
+    cairo_surface_t* frameSurface_ = nullptr;
+    bool framePending_ = false;
+    uint64_t frames_ = 0;
+};

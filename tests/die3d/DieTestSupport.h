@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/foundation/Random.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class CObjRender;
+
+namespace die3d::test {
+
+// Random words given by the test, then zeros.
+class ScriptedRandomSource final : public pf::RandomSource {
+public:
+    explicit ScriptedRandomSource(std::vector<uint32_t> words) : words_(words.begin(), words.end()) {}
+    uint32_t next() override {
+        if (words_.empty()) {
+            return 0;
+        }
+        const uint32_t word = words_.front();
+        words_.pop_front();
+        return word;
+    }
+
+private:
+    std::deque<uint32_t> words_;
+};
+
+// The rotations that put each of the six faces up, as (axis, angle) pairs: the face's
+// outward axis turned onto +y.
+btQuaternion rotationPuttingUp(const btVector3& faceNormal);
+// The die resting on the floor with the given face up (and a turn about y).
+void placeDie(CObjRender& scene, const btQuaternion& rotation);
+// Outward normals of the faces that show 1 to 6 (index value - 1).
+btVector3 faceNormalOfValue(int value);
+
+} // namespace die3d::test

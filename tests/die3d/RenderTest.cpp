@@ -1,0 +1,314 @@
+#include "die3d/CObjRender.h"
+#include "die3d/Dice3DGLView.h"
+#include "die3d/Dice3DRoll.h"
+#include "platform/gl/OffscreenContext.h"
+#include "platform/ui/Image.h"
+#include "tests/die3d/DieTestSupport.h"
+#include "tests/support/FoundationTest.h"
+#include "tests/support/HeadlessHarness.h"
+
+#include <GLES/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+using die3d::test::faceNormalOfValue;
+using die3d::test::placeDie;
+using die3d::test::rotationPuttingUp;
+
+namespace {
+
+constexpr pf::Rect kFrame{0, 0, 430, 430};
+
+int luminance(const pf::Pixel& p) { return (p.r * 30 + p.g * 59 + p.b * 11) / 100; }
+
+// Dark blobs (4-connected, at least `minimum` pixels) inside a square around the centre.
+int countDarkBlobs(const pf::Image& image, int halfSide, int minimum) {
+    const int cx = image.pixelWidth() / 2, cy = image.pixelHeight() / 2;
+    const int side = 2 * halfSide + 1;
+    std::vector<int> mark(static_cast<size_t>(side * side), 0);
+    auto dark = [&](int x, int y) {
+        const pf::Pixel p = image.pixelAt(cx - halfSide + x, cy - halfSide + y);
+        return p.a > 200 && luminance(p) < 100;
+    };
+    int blobs = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            if (mark[static_cast<size_t>(y * side + x)] || !dark(x, y)) {
+                continue;
+            }
+            int size = 0;
+            std::vector<std::pair<int, int>> stack{{x, y}};
+            mark[static_cast<size_t>(y * side + x)] = 1;
+            while (!stack.empty()) {
+                auto [px, py] = stack.back();
+                stack.pop_back();
+                ++size;
+                const int nx[] = {px + 1, px - 1, px, px};
+                const int ny[] = {py, py, py + 1, py - 1};
+                for (int k = 0; k < 4; ++k) {
+                    if (nx[k] < 0 || ny[k] < 0 || nx[k] >= side || ny[k] >= side) {
+                        continue;
+                    }
+                    int& m = mark[static_cast<size_t>(ny[k] * side + nx[k])];
+                    if (!m && dark(nx[k], ny[k])) {
+                        m = 1;
+                        stack.push_back({nx[k], ny[k]});
+                    }
+                }
+            }
+            blobs += size >= minimum;
+        }
+    }
+    return blobs;
+}
+
+// Opaque pixels along the middle row.
+int opaqueWidth(const pf::Image& image) {
+    int count = 0;
+    for (int x = 0; x < image.pixelWidth(); ++x) {
+        count += image.pixelAt(x, image.pixelHeight() / 2).a > 128;
+    }
+    return count;
+}
+
+void expectColour(const pf::Pixel& p, int r, int g, int b, const std::string& what) {
+    EXPECT_NEAR(p.r, r, 8) << what;
+    EXPECT_NEAR(p.g, g, 8) << what;
+    EXPECT_NEAR(p.b, b, 8) << what;
+    EXPECT_EQ(p.a, 255) << what;
+}
+
+class RecordingDelegate : public Dice3DDelegate {
+public:
+    void Dice3DJustStoppedWithValue(int value) override {
+        values.push_back(value);
+        if (onReport) {
+            onReport(value);
+        }
+    }
+    std::vector<int> values;
+    std::function<void(int)> onReport;
+};
+
+class RenderTest : public pf::test::FoundationTest {
+protected:
+    std::shared_ptr<Dice3DGLView> makeView(pf::Rect frame = kFrame) {
+        auto view = Dice3DGLView::create(frame);
+        EXPECT_NE(view, nullptr);
+        return view;
+    }
+    // The die resting with the face of `value` up, drawn.
+    static std::shared_ptr<pf::Image> renderFace(Dice3DGLView& view, int value) {
+        placeDie(view.scene(), rotationPuttingUp(faceNormalOfValue(value)));
+        view.drawView();
+        return view.snapshot();
+    }
+};
+
+TEST_F(RenderTest, EachFaceUpShowsItsPipsWithTransparentCorners) {
+    pf::test::HeadlessHarness harness(1.0);
+    auto view = makeView();
+    ASSERT_TRUE(view);
+    for (int value = 1; value <= 6; ++value) {
+        SCOPED_TRACE(value);
+        auto image = renderFace(*view, value);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(view->scene().diceValue, value);
+        const std::string path = std::string(PAWNFARE_TEST_ARTEFACTS) + "/die3d-face-" +
+                                 std::to_string(value) + ".png";
+        EXPECT_TRUE(image->writePNG(path));
+        // The top face spans about 71 pixels; pips lie within 26 of its centre.
+        EXPECT_EQ(countDarkBlobs(*image, 30, 8), value);
+        for (auto [x, y] : {std::pair{0, 0}, {429, 0}, {0, 429}, {429, 429}, {60, 215}}) {
+            EXPECT_EQ(image->pixelAt(x, y).a, 0) << x << "," << y;
+        }
+        EXPECT_EQ(image->pixelAt(215, 215).a, 255);
+    }
+}
+
+TEST_F(RenderTest, ColourSchemesLightBodyAndPips) {
+    pf::test::HeadlessHarness harness(1.0);
+    auto view = makeView();
+    ASSERT_TRUE(view);
+    struct Expected {
+        int body[3];
+        int pip[3];
+    };
+    // Lit straight on: body 0.1425 + 0.97 x colour, pips 0.97 x colour.
+    const Expected expected[] = {{{255, 255, 255}, {0, 0, 0}},
+                                 {{255, 36, 36}, {0, 0, 0}},
+                                 {{36, 36, 36}, {247, 0, 0}},
+                                 {{255, 255, 36}, {247, 0, 247}},
+                                 {{36, 36, 36}, {247, 247, 247}}};
+    for (int scheme = 0; scheme < 5; ++scheme) {
+        view->SetDice3DColor(scheme);
+        const Expected& e = expected[scheme];
+        // Face 2 up: the centre is body; face 1 up: the centre is the pip's middle.
+        auto body = renderFace(*view, 2);
+        expectColour(body->pixelAt(215, 215), e.body[0], e.body[1], e.body[2],
+                     "body of scheme " + std::to_string(scheme));
+        auto pip = renderFace(*view, 1);
+        expectColour(pip->pixelAt(215, 215), e.pip[0], e.pip[1], e.pip[2],
+                     "pip of scheme " + std::to_string(scheme));
+    }
+    view->SetDice3DColor(7);
+    EXPECT_EQ(view->scene().bodyColor, (std::array<float, 4>{0, 0, 0, 1}));
+    EXPECT_EQ(view->scene().pipColor, (std::array<float, 4>{1, 1, 1, 1}));
+}
+
+TEST_F(RenderTest, ViewportFollowsTheScreenScale) {
+    int widths[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const double scale = i + 1.0;
+        pf::test::HeadlessHarness harness(scale);
+        auto view = makeView();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->pixelWidth(), 430 * (i + 1));
+        EXPECT_EQ(view->pixelHeight(), 430 * (i + 1));
+        EXPECT_EQ(view->viewport(2), 430 * (i + 1));
+        EXPECT_EQ(view->viewport(3), 430 * (i + 1));
+        auto image = renderFace(*view, 3);
+        widths[i] = opaqueWidth(*image);
+        if (i == 1) {
+            EXPECT_EQ(countDarkBlobs(*image, 60, 30), 3);
+        }
+    }
+    EXPECT_GT(widths[0], 60);
+    EXPECT_NEAR(widths[1], 2 * widths[0], 3);
+}
+
+TEST_F(RenderTest, AWideViewKeepsTheHorizontalFieldOfView) {
+    pf::test::HeadlessHarness harness(1.0);
+    auto square = makeView();
+    auto wide = makeView({0, 0, 430, 215});
+    ASSERT_TRUE(square && wide);
+    EXPECT_EQ(opaqueWidth(*renderFace(*square, 3)), opaqueWidth(*renderFace(*wide, 3)));
+}
+
+TEST_F(RenderTest, NoViewWhenGLFailsWithOneLineOnStderr) {
+    pf::test::HeadlessHarness harness(1.0);
+    struct Case {
+        const char* what;
+        pf::Rect frame;
+        Dice3DGLView::Options options;
+    };
+    std::vector<Case> cases;
+    Dice3DGLView::Options noContext;
+    noContext.makeContext = [](std::string* error) {
+        *error = "no display for this test";
+        return std::unique_ptr<pf::gl::OffscreenContext>();
+    };
+    cases.push_back({"context", kFrame, noContext});
+    cases.push_back({"empty framebuffer", {0, 0, 0, 0}, {}});
+    cases.push_back({"oversized framebuffer", {0, 0, 100000, 430}, {}});
+    Dice3DGLView::Options badFrame;
+    badFrame.beforeFirstFrame = [] { glEnable(0x1234); };
+    cases.push_back({"first frame", kFrame, badFrame});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
+        auto view = Dice3DGLView::create(c.frame, c.options);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(view, nullptr);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("2D die"), std::string::npos) << err;
+    }
+    // And the ordinary path makes a view.
+    EXPECT_NE(Dice3D::create(kFrame), nullptr);
+}
+
+TEST_F(RenderTest, FirstFrameArmsAHumanThrowAndEachLayoutDrawsOneFrame) {
+    pf::test::HeadlessHarness harness(1.0);
+    auto view = makeView();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->roll().ThrowerType, kThrowerHuman);
+    EXPECT_TRUE(view->roll().bAllowHumanThrow);
+    EXPECT_FALSE(view->isAnimating());
+    const uint64_t frames = view->frameCount();
+    view->setNeedsLayout();
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->frameCount(), frames + 1);
+}
+
+TEST_F(RenderTest, TheTimerRunsThirtyFramesASecondWhetherShownOrNot) {
+    pf::test::HeadlessHarness harness(1.0);
+    auto view = makeView();
+    ASSERT_TRUE(view);
+    view->stopAnimation(); // harmless when stopped
+    view->startAnimation();
+    view->startAnimation(); // a second start does nothing
+    uint64_t frames = view->frameCount();
+    advance(1.0);
+    EXPECT_NEAR(static_cast<double>(view->frameCount() - frames), 30, 1);
+    view->setHidden(true);
+    frames = view->frameCount();
+    advance(1.0);
+    EXPECT_NEAR(static_cast<double>(view->frameCount() - frames), 30, 1);
+    // A new interval applies from the next start.
+    view->setAnimationInterval(0.1);
+    frames = view->frameCount();
+    advance(1.0);
+    EXPECT_NEAR(static_cast<double>(view->frameCount() - frames), 30, 1);
+    view->stopAnimation();
+    view->startAnimation();
+    frames = view->frameCount();
+    advance(1.0);
+    EXPECT_NEAR(static_cast<double>(view->frameCount() - frames), 10, 1);
+    view->stopAnimation();
+    view->stopAnimation();
+    frames = view->frameCount();
+    advance(1.0);
+    EXPECT_EQ(view->frameCount(), frames);
+}
+
+TEST_F(RenderTest, AFlickAcrossTheViewThrowsAndReportsOnce) {
+    pf::test::HeadlessHarness harness(1.0);
+    auto view = makeView({169, 297, 430, 430});
+    ASSERT_TRUE(view);
+    harness.root().addSubview(view);
+    auto delegate = std::make_shared<RecordingDelegate>();
+    view->setDelegate(delegate);
+    view->startAnimation();
+    advance(0.5);
+    harness.swipe({300, 500}, {450, 450});
+    EXPECT_TRUE(view->scene().isRolling);
+    EXPECT_NEAR(view->scene().throwDir[0], 0.9487f, 1e-3f);
+    advance(20);
+    ASSERT_EQ(delegate->values.size(), 1u);
+    EXPECT_EQ(delegate->values[0], view->scene().diceValue);
+    // Another flick needs the next human throw code.
+    harness.swipe({300, 500}, {450, 450});
+    EXPECT_FALSE(view->scene().isRolling);
+    view->stopAnimation();
+}
+
+TEST_F(RenderTest, TheReportGoesOnceToADelegateThatMayBeGone) {
+    pf::test::HeadlessHarness harness(1.0);
+    auto view = makeView();
+    ASSERT_TRUE(view);
+    auto delegate = std::make_shared<RecordingDelegate>();
+    view->setDelegate(delegate);
+    view->startAnimation();
+    // A delegate that throws again from its report gets one report for each throw.
+    delegate->onReport = [&](int) {
+        if (delegate->values.size() < 3) {
+            view->ThrowDice3D(kThrowerComputer);
+        }
+    };
+    view->ThrowDice3D(kThrowerComputer);
+    advance(60);
+    EXPECT_EQ(delegate->values.size(), 3u);
+
+    // Gone before the die rests: no call, no crash, and the die still comes to rest.
+    view->ThrowDice3D(kThrowerComputer);
+    delegate.reset();
+    advance(20);
+    EXPECT_FALSE(view->scene().isRolling);
+    view->stopAnimation();
+}
+
+} // namespace
