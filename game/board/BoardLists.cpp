@@ -156,11 +156,26 @@ BoardListsResult BoardLists::fromValues(const pf::PlistValue* start,
     for (int seat = 1; seat <= kSeats; ++seat) {
         for (int slot = 1; slot <= kYardSlots; ++slot) {
             const BoardCircleEntry& yard = lists.yards[seat - 1][slot - 1];
-            if (yard.arrayIndex >= 0 && yard.arrayIndex < count) {
+            if (yard.arrayIndex < 0) {
+                return failure(kStartFile,
+                               TextFormat::concat("yard circle ", slot, " of seat ", seat,
+                                                  " has the negative index ", yard.arrayIndex));
+            }
+            if (yard.arrayIndex < count) {
                 return failure(kStartFile,
                                TextFormat::concat("yard circle ", slot, " of seat ", seat,
                                                   " has index ", yard.arrayIndex,
                                                   ", which a circle of krogci already has"));
+            }
+            // Two yard circles with one index would put two tokens on one place.
+            for (int earlier = 0; earlier < (seat - 1) * kYardSlots + slot - 1; ++earlier) {
+                const BoardCircleEntry& other =
+                    lists.yards[earlier / kYardSlots][earlier % kYardSlots];
+                if (other.arrayIndex == yard.arrayIndex) {
+                    return failure(kStartFile,
+                                   TextFormat::concat("yard circle ", slot, " of seat ", seat,
+                                                      " repeats the index ", yard.arrayIndex));
+                }
             }
         }
     }

@@ -1,5 +1,45 @@
 #include "game/controller/PawnfareViewController.h"
 
-void PawnfareViewController::computerChooseFigure() {}
-bool PawnfareViewController::willFigureKickPlayerWithSteps(FigurcaView*, int) const { return false; }
-bool PawnfareViewController::willFigureGoToEndKrogecWithSteps(FigurcaView*, int) const { return false; }
+#include "game/board/FigurcaView.h"
+#include "game/board/KrogecView.h"
+#include "game/board/PlayerRecord.h"
+#include "game/rules/ComputerScore.h"
+#include "game/rules/Walk.h"
+#include "platform/foundation/Random.h"
+
+void PawnfareViewController::computerChooseFigure() {
+    const PlayerRecord* current = player(currentPlayerIndex);
+    // A pick left over from a restart or a seat that is no longer the computer's.
+    if (!current || current->isHuman || gameState != GameStateChooseToken) {
+        return;
+    }
+    const TokenPlaces places = tokenPlaces();
+    int best = 0;
+    for (int token = 0; token < 4; ++token) {
+        FigurcaView* view = getFigureOfPlayer(token, currentPlayerIndex);
+        view->score = rules::computerScore(boardLayout_, places, currentPlayerIndex, token, dice,
+                                           view->isGlowing);
+        best = std::max(best, view->score);
+    }
+    std::vector<FigurcaView*> candidates;
+    for (int token = 0; token < 4; ++token) {
+        FigurcaView* view = getFigureOfPlayer(token, currentPlayerIndex);
+        if (view->score == best) {
+            candidates.push_back(view);
+        }
+    }
+    const uint32_t pick = pf::Random::arc4random() % static_cast<uint32_t>(candidates.size());
+    figureTouched(candidates[pick]);
+}
+
+bool PawnfareViewController::willFigureKickPlayerWithSteps(FigurcaView* token, int steps) const {
+    const KrogecView* circle = krogecAfterFigureMakesSteps(token, steps);
+    const FigurcaView* standing = anyFiguresOnKrogec(circle);
+    return standing && standing->player != currentPlayerIndex;
+}
+
+bool PawnfareViewController::willFigureGoToEndKrogecWithSteps(FigurcaView* token,
+                                                              int steps) const {
+    const KrogecView* circle = krogecAfterFigureMakesSteps(token, steps);
+    return circle && circle->_id.rfind(rules::seatCircleId(currentPlayerIndex, ".end"), 0) == 0;
+}

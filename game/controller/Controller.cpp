@@ -4,6 +4,7 @@
 #include "game/board/KrogecView.h"
 #include "game/board/PlayerRecord.h"
 #include "game/board/PlayerView.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/InterfaceOrientation.h"
 #include "shared/SDC.h"
@@ -19,6 +20,18 @@ PawnfareViewController::PawnfareViewController() {
 }
 
 PawnfareViewController::~PawnfareViewController() = default;
+
+std::weak_ptr<PawnfareViewController> PawnfareViewController::weakSelf() {
+    return std::static_pointer_cast<PawnfareViewController>(shared_from_this());
+}
+
+void PawnfareViewController::performAfter(double seconds, void (PawnfareViewController::*op)()) {
+    pf::RunLoop::main().performAfter(seconds, [self = weakSelf(), op] {
+        if (auto controller = self.lock()) {
+            (controller.get()->*op)();
+        }
+    });
+}
 
 void PawnfareViewController::enableDice3DAnimation(bool on) {
     if (on) {

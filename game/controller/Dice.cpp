@@ -1,15 +1,199 @@
 #include "game/controller/PawnfareViewController.h"
 
 #include "die3d/Dice3D.h"
+#include "game/board/PlayerRecord.h"
+#include "game/board/PlayerView.h"
 #include "game/support/TextFormat.h"
+#include "platform/foundation/Random.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Screen.h"
 #include "shared/SDC.h"
 
-// A tap on the die button; the dice fill this in.
-void PawnfareViewController::centerButtonClickEvent(pf::Control*, unsigned) {}
+#include <algorithm>
 
-// A tap on a value of the manual-die panel; the dice fill this in.
-void PawnfareViewController::customDiceButtonEvent(pf::Control*, unsigned) {}
+namespace {
+
+constexpr double kFaceInterval = 0.1;
+constexpr int kFaces = 5;
+constexpr double kEvaluateDelay = 0.3;
+constexpr double kNextContestSeatDelay = 1.0;
+constexpr int kMaxSixChanceFactor = 6;
+
+// Seats sit at the right, bottom, left and top edges.
+float angleForSeat(int seat) {
+    switch (seat) {
+    case 1:
+        return 4.712389f;
+    case 3:
+        return 1.5707964f;
+    case 4:
+        return 3.1415927f;
+    default:
+        return 0;
+    }
+}
+
+void setFace(pf::Button& button, const std::string& image) {
+    button.setBackgroundImage(SDC::themeImage(image), pf::ControlStateNormal);
+    button.setBackgroundImage(SDC::themeImage(image), pf::ControlStateHighlighted);
+}
+
+// One face of the 2D die: 1 to 5 with chance 1/(F+6) each, 6 with (F+1)/(F+6).
+int drawFace() {
+    const int factor = std::clamp(SDC::throwSixChanceFactor(), 0, kMaxSixChanceFactor);
+    const uint32_t bound = static_cast<uint32_t>(factor) + 6;
+    const int value = static_cast<int>(pf::Random::arc4random_uniform(bound)) + 1;
+    return std::min(value, 6);
+}
+
+} // namespace
+
+void PawnfareViewController::throwDice() {
+    if (players.empty() || gameState == GameStateWonDialog) {
+        return;
+    }
+    randomDiceCount = 0;
+    const bool stepWantsValue =
+        (gameState == GameStateHighestDie || gameState == GameStateThrow) && throwWanted_ &&
+        !throwRunning_;
+    if (gameState != GameStateSetup && stepWantsValue) {
+        const PlayerRecord* current = player(currentPlayerIndex);
+        const bool human = current && current->isHuman;
+        const int mode = SDC::diceMode();
+        throwWanted_ = false;
+        throwRunning_ = true;
+        ++throwGeneration_;
+        if (mode == DiceMode3D && dice3DGLView) {
+            throwKind_ = DiceMode3D;
+            dice3DBoardVisible(true);
+            dice3DGLView->ThrowDice3D(human ? kThrowerHuman : kThrowerComputer);
+        } else {
+            setFace(*centerButton, "dice.none.png");
+            SDC::playEffect("throwDice.caf");
+            if (human && mode == DiceModeManual) {
+                throwKind_ = DiceModeManual;
+                showManualPanel();
+            } else {
+                throwKind_ = DiceModeComputer;
+                randomDice();
+            }
+        }
+    }
+    waitingForAutoThrow = false;
+}
+
+void PawnfareViewController::showManualPanel() {
+    customDiceViewBg->setContentMode(pf::ContentMode::ScaleToFill);
+    customDiceViewBg->setImage(
+        SDC::themeImage(TextFormat::concat("diceboard.p", currentPlayerIndex, ".png")));
+    const float angle = angleForSeat(currentPlayerIndex);
+    for (pf::Button* button : {customDice1.get(), customDice2.get(), customDice3.get(),
+                               customDice4.get(), customDice5.get(), customDice6.get()}) {
+        button->setTransform(pf::AffineTransform::makeRotation(angle));
+    }
+    customDiceView->setHidden(false);
+}
+
+void PawnfareViewController::randomDice() {
+    if (gameState == GameStateSetup || !throwRunning_) {
+        randomDiceCount = 0;
+        return;
+    }
+    ++randomDiceCount;
+    if (randomDiceCount > kFaces) {
+        processThrownDice();
+        return;
+    }
+    dice = drawFace();
+    setFace(*centerButton, TextFormat::concat("dice.", dice, ".png"));
+    // A chain left from before a restart or an earlier throw stops at its next face.
+    const uint64_t generation = throwGeneration_;
+    pf::RunLoop::main().performAfter(kFaceInterval, [self = weakSelf(), generation] {
+        auto controller = self.lock();
+        if (controller && controller->throwGeneration_ == generation) {
+            controller->randomDice();
+        }
+    });
+}
+
+void PawnfareViewController::processThrownDice() {
+    if (!throwRunning_) {
+        return; // this step's value was taken already
+    }
+    throwRunning_ = false;
+    throwWanted_ = false;
+    setFace(*centerButton, TextFormat::concat("dice.", dice, ".png"));
+    PlayerRecord* current = player(currentPlayerIndex);
+    if (!current) {
+        return;
+    }
+    current->lastDice = dice;
+    current->plate->showLastDice(dice);
+    const bool contest = gameState == GameStateHighestDie;
+    if (observer) {
+        observer->valueProcessed(currentPlayerIndex, dice, contest);
+    }
+    if (contest) {
+        if (playersHighDices.size() == 4) {
+            playersHighDices[static_cast<size_t>(currentPlayerIndex - 1)] = dice;
+        }
+        nextPlayer();
+        if (gameState == GameStateSetup) {
+            return;
+        }
+        performAfter(kNextContestSeatDelay, &PawnfareViewController::processState);
+    } else {
+        gameState = GameStateDiceThrown;
+        performAfter(kEvaluateDelay, &PawnfareViewController::processState);
+    }
+}
+
+void PawnfareViewController::Dice3DJustStoppedWithValue(int value) {
+    if (gameState == GameStateSetup || !throwRunning_ || throwKind_ != DiceMode3D || value < 1 ||
+        value > 6) {
+        return;
+    }
+    dice = value;
+    dice3DBoardVisible(false);
+    processThrownDice();
+}
+
+void PawnfareViewController::customDiceButtonEvent(pf::Control* sender, unsigned) {
+    if (!sender || !throwRunning_ || throwKind_ != DiceModeManual) {
+        return;
+    }
+    const int value = sender->tag();
+    if (value < 1 || value > 6) {
+        return;
+    }
+    customDiceView->setHidden(true);
+    dice = value;
+    processThrownDice();
+}
+
+void PawnfareViewController::centerButtonClickEvent(pf::Control*, unsigned) {
+    if (gameState != GameStateHighestDie && gameState != GameStateThrow) {
+        return;
+    }
+    PlayerRecord* current = player(currentPlayerIndex);
+    if (!current || !current->isHuman) {
+        return;
+    }
+    centerButton->setUserInteractionEnabled(false);
+    current->plate->removeStatusMessage();
+    throwDice();
+}
+
+void PawnfareViewController::updateCenterButton() {
+    if (SDC::diceMode() != DiceMode3D) {
+        setFace(*centerButton, TextFormat::concat("dice.tap.p", currentPlayerIndex, ".png"));
+    }
+    if (currentPlayerIndex >= 1 && currentPlayerIndex <= 4) {
+        centerButton->setTransform(
+            pf::AffineTransform::makeRotation(angleForSeat(currentPlayerIndex)));
+    }
+    centerButton->setUserInteractionEnabled(true);
+}
 
 void PawnfareViewController::dice3DBoardVisible(bool visible) {
     if (!diceBoard) {
@@ -40,8 +224,7 @@ void PawnfareViewController::createDice3DView(pf::View& board) {
     if (scale == 2.0 || scale == 3.0) {
         dice3DGLView->setContentScaleFactor(scale);
     }
-    auto self = std::static_pointer_cast<PawnfareViewController>(shared_from_this());
-    dice3DGLView->setDelegate(std::weak_ptr<Dice3DDelegate>(self));
+    dice3DGLView->setDelegate(std::weak_ptr<Dice3DDelegate>(weakSelf().lock()));
     dice3DGLView->setAnimationInterval(1.0 / 30.0);
     dice3DGLView->SetDice3DColor(0);
     dice3DGLView->setHidden(true);
@@ -69,12 +252,6 @@ void PawnfareViewController::setDice3DColor(int scheme) {
 void PawnfareViewController::showDice3DView(bool visible) {
     if (dice3DGLView) {
         dice3DGLView->setHidden(!visible);
+        dice3DGLView->setEnabled(visible);
     }
 }
-
-void PawnfareViewController::Dice3DJustStoppedWithValue(int) {}
-
-void PawnfareViewController::throwDice() {}
-void PawnfareViewController::randomDice() {}
-void PawnfareViewController::processThrownDice() {}
-void PawnfareViewController::updateCenterButton() {}

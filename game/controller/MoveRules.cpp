@@ -4,20 +4,270 @@
 #include "game/board/KrogecView.h"
 #include "game/board/PlayerRecord.h"
 #include "game/board/PlayerView.h"
+#include "game/rules/Walk.h"
 #include "platform/ui/Animation.h"
 #include "shared/SDC.h"
 
+#include <cmath>
+
 namespace {
 
-constexpr double kToYardDuration = 0.4;
+constexpr double kStepDuration = 0.3;
+constexpr double kPlaceDuration = 0.4; // take-out, send home, placement
+constexpr double kTokenSize = 40;
+
+// The angle the token is drawn at now, which a theme reload or a turn circle may
+// have set apart from the recorded one.
+float appliedRotation(const FigurcaView& token) {
+    const pf::AffineTransform t = token.transform();
+    return static_cast<float>(std::atan2(t.b, t.a));
+}
+
+bool sameAngle(float a, float b) {
+    const double difference = std::remainder(double(a) - double(b), 2 * M_PI);
+    return std::fabs(difference) < 1e-4;
+}
+
+// Inside an animation block: frame to the circle, turned to rotation when the theme
+// turns tokens on the path and the token is not drawn at that angle already.
+void placeToken(FigurcaView& token, const KrogecView& circle, float rotation) {
+    if (SDC::rotateFiguresOnPath() && !sameAngle(appliedRotation(token), rotation)) {
+        token.setTransform(pf::AffineTransform::makeRotation(rotation));
+    }
+    const pf::Point origin = circle.frame().origin;
+    token.setFrame({origin.x, origin.y, kTokenSize, kTokenSize});
+}
+
+void setPlace(FigurcaView& token, const std::shared_ptr<KrogecView>& circle, int yardSlot) {
+    token.krogec = circle;
+    token.krogecId = circle->_id;
+    token.krogecIndex = circle->arrayIndex;
+    token.startPosition = yardSlot;
+}
 
 } // namespace
 
-// The choice of a move by a tap on a token; the move rules fill this in.
-void PawnfareViewController::figureTouched(FigurcaView*) {}
+KrogecView* PawnfareViewController::krogecAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(krogci.size())) {
+        return nullptr;
+    }
+    return krogci[static_cast<size_t>(index)].get();
+}
 
-// The choice of a move by a tap on its glowing destination; the move rules fill this in.
-void PawnfareViewController::krogecTouched(KrogecView*) {}
+std::shared_ptr<KrogecView> PawnfareViewController::krogecShared(const KrogecView* circle) const {
+    if (!circle) {
+        return nullptr;
+    }
+    for (const auto& candidate : krogci) {
+        if (candidate.get() == circle) {
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+TokenPlaces PawnfareViewController::tokenPlaces() const {
+    TokenPlaces places;
+    for (int seat = 1; seat <= static_cast<int>(players.size()); ++seat) {
+        const auto& figures = players[static_cast<size_t>(seat - 1)]->figures;
+        for (int token = 0; token < 4 && token < static_cast<int>(figures.size()); ++token) {
+            const FigurcaView& view = *figures[static_cast<size_t>(token)];
+            places.at(seat, token) = {view.krogecIndex, view.startPosition};
+        }
+    }
+    return places;
+}
+
+void PawnfareViewController::figureTouched(FigurcaView* token) {
+    if (!token || gameState != GameStateChooseToken || !token->isGlowing) {
+        return;
+    }
+    PlayerRecord* current = player(currentPlayerIndex);
+    if (!current) {
+        return;
+    }
+    current->lastFigureUsed = std::static_pointer_cast<FigurcaView>(token->shared_from_this());
+    current->plate->removeStatusMessage();
+    cancelAllGlows();
+    const int from = token->krogecIndex;
+    moveInFlight_ = true;
+    if (token->startPosition > 0) {
+        takeFigureOutForPlayer(token, currentPlayerIndex);
+    } else if (!moveFigureForSteps(token, dice)) {
+        moveInFlight_ = false;
+        return;
+    }
+    if (observer && token->krogecIndex != from) {
+        observer->moveStarted(token->player, token->figurca - 1, from, destinationOfMove(*token));
+    }
+}
+
+void PawnfareViewController::krogecTouched(KrogecView* circle) {
+    PlayerRecord* current = player(currentPlayerIndex);
+    if (!circle || !current) {
+        return;
+    }
+    const std::string entry = rules::seatCircleId(currentPlayerIndex, ".start");
+    for (const auto& token : current->figures) {
+        const bool endsHere = token->endPathKrogec.get() == circle;
+        const bool takesOutHere = circle->_id == entry && token->startPosition >= 1;
+        if (endsHere || takesOutHere) {
+            token->onAction();
+            return;
+        }
+    }
+}
+
+// A kick: the standing token goes home with sound, and the current seat is credited.
+void PawnfareViewController::kickHome(FigurcaView& token) {
+    takeFigureOnStartPositionWithSound(&token, true);
+    if (observer) {
+        observer->tokenKicked(token.player, token.figurca - 1, token.krogecIndex);
+    }
+}
+
+// Where the move just started will end: the walk's last circle, or the entry circle
+// of a take-out (the token's place is already written by then).
+int PawnfareViewController::destinationOfMove(const FigurcaView& token) const {
+    if (&token == movePathFigure && !movePath.empty()) {
+        return movePath.back()->arrayIndex;
+    }
+    return token.krogecIndex;
+}
+
+bool PawnfareViewController::canMoveFigureForSteps(FigurcaView* token, int steps) {
+    if (!token) {
+        return false;
+    }
+    token->endPathKrogec = nullptr;
+    if (token->startPosition > 0) {
+        return false;
+    }
+    const std::optional<std::vector<int>> path =
+        rules::walk(boardLayout_, token->player, token->krogecIndex, steps);
+    if (!path || path->empty()) {
+        return false;
+    }
+    token->endPathKrogec = krogecShared(krogecAt(path->back()));
+    if (rules::ownTokenOn(tokenPlaces(), token->player, path->back()) >= 0) {
+        return false;
+    }
+    token->startGlowing();
+
+    const int count = static_cast<int>(path->size());
+    const bool alphaSteps = SDC::useAlphaStepsOnGlow();
+    const bool wobbleOnlyEnd = SDC::wobbleOnlyEndOfPath();
+    const bool wobbleAll = SDC::wobbleGlowOnPath();
+    for (int step = 1; step <= count; ++step) {
+        KrogecView* circle = krogecAt((*path)[static_cast<size_t>(step - 1)]);
+        const bool isEnd = step == count;
+        const float alpha = alphaSteps ? static_cast<float>(step) / static_cast<float>(count) : 1.0f;
+        const bool wobble = wobbleOnlyEnd ? isEnd : wobbleAll;
+        circle->setGlowAlphaIsEndOfPathWithDelayWithWobble(alpha, isEnd, 0, wobble);
+    }
+    return true;
+}
+
+bool PawnfareViewController::moveFigureForSteps(FigurcaView* token, int steps) {
+    movePath.clear();
+    movePathIndex = 0;
+    movePathFigure = token;
+    const std::optional<std::vector<int>> path =
+        token ? rules::walk(boardLayout_, token->player, token->krogecIndex, steps) : std::nullopt;
+    if (!path || token->startPosition > 0) {
+        movePathFigure = nullptr;
+        return false;
+    }
+    for (int index : *path) {
+        movePath.push_back(krogecShared(krogecAt(index)));
+    }
+    processMovePath();
+    return true;
+}
+
+void PawnfareViewController::processMovePath() {
+    if (gameState == GameStateSetup || gameState == GameStatePlayerWon ||
+        gameState == GameStateWonDialog) {
+        movePath.clear();
+        movePathIndex = 0;
+        movePathFigure = nullptr;
+        moveInFlight_ = false;
+    }
+    if (movePath.empty() || !movePathFigure) {
+        return;
+    }
+    if (movePathIndex >= static_cast<int>(movePath.size())) {
+        movePath.clear();
+        movePathIndex = 0;
+        movePathFigure = nullptr;
+        nextThrow();
+        return;
+    }
+    const std::shared_ptr<KrogecView> circle = movePath[static_cast<size_t>(movePathIndex)];
+    ++movePathIndex;
+    const bool lastStep = movePathIndex == static_cast<int>(movePath.size());
+    FigurcaView& mover = *movePathFigure;
+
+    if (FigurcaView* standing = figureOnKrogec(circle.get()); standing && standing != &mover) {
+        if (lastStep) {
+            if (standing->player != currentPlayerIndex) {
+                kickHome(*standing);
+            }
+        } else {
+            standing->moveAside();
+        }
+    }
+
+    setPlace(mover, circle, 0);
+    float rotation = circle->figureRotation;
+    if (circle->_id == rules::seatCircleId(currentPlayerIndex, ".turn")) {
+        rotation += static_cast<float>(M_PI / 2);
+    }
+    auto self = weakSelf();
+    pf::animate(
+        kStepDuration, [&mover, &circle, rotation] { placeToken(mover, *circle, rotation); },
+        [self](bool) {
+            SDC::playEffect("moveSound.caf");
+            if (auto controller = self.lock()) {
+                controller->processMovePath();
+            }
+        });
+    mover.figureRotation = circle->figureRotation;
+
+    if (lastStep) {
+        checkIfPlayerWon(currentPlayerIndex);
+    }
+}
+
+void PawnfareViewController::takeFigureOutForPlayer(FigurcaView* token, int seat) {
+    if (!token) {
+        return;
+    }
+    const std::shared_ptr<KrogecView> entry =
+        krogecShared(krogecById(rules::seatCircleId(seat, ".start")));
+    if (!entry) {
+        // Nothing to move onto; the turn still goes on.
+        moveInFlight_ = false;
+        nextThrow();
+        return;
+    }
+    if (FigurcaView* standing = figureOnKrogec(entry.get());
+        standing && standing != token && standing->player != currentPlayerIndex) {
+        kickHome(*standing);
+    }
+    auto self = weakSelf();
+    const float rotation = entry->figureRotation;
+    pf::animate(
+        kPlaceDuration, [token, &entry, rotation] { placeToken(*token, *entry, rotation); },
+        [self](bool) {
+            SDC::playEffect("toStartSound.caf");
+            if (auto controller = self.lock()) {
+                controller->nextThrow();
+            }
+        });
+    setPlace(*token, entry, 0);
+    token->figureRotation = entry->figureRotation;
+}
 
 void PawnfareViewController::takeFigureOnStartPositionWithSound(FigurcaView* token,
                                                                 bool withSound) {
@@ -38,11 +288,11 @@ void PawnfareViewController::takeFigureOnStartPositionWithSound(FigurcaView* tok
             slot = candidate;
         }
     }
-    const auto& yard = krogciStart[token->player - 1];
+    const auto& yard = krogciStart[static_cast<size_t>(token->player - 1)];
     if (slot == 0 || slot > static_cast<int>(yard.size())) {
         return;
     }
-    const std::shared_ptr<KrogecView>& circle = yard[slot - 1];
+    const std::shared_ptr<KrogecView>& circle = yard[static_cast<size_t>(slot - 1)];
 
     if (PlayerRecord* current = player(currentPlayerIndex)) {
         ++current->kickOffCounter;
@@ -51,29 +301,56 @@ void PawnfareViewController::takeFigureOnStartPositionWithSound(FigurcaView* tok
     if (withSound) {
         SDC::playEffect("kickoffSound.caf");
     }
-
-    const pf::Point origin = circle->frame().origin;
     const float rotation = circle->figureRotation;
-    pf::animate(kToYardDuration, [token, origin, rotation] {
-        if (SDC::rotateFiguresOnPath() && token->figureRotation != rotation) {
-            token->setTransform(pf::AffineTransform::makeRotation(rotation));
-        }
-        token->setFrame({origin.x, origin.y, 40, 40});
-    });
-
-    token->krogec = circle;
-    token->krogecId = circle->_id;
-    token->krogecIndex = circle->arrayIndex;
-    token->startPosition = slot;
+    pf::animate(kPlaceDuration, [token, &circle, rotation] { placeToken(*token, *circle, rotation); });
+    setPlace(*token, circle, slot);
     token->figureRotation = rotation;
 }
 
-bool PawnfareViewController::canMoveFigureForSteps(FigurcaView*, int) { return false; }
-bool PawnfareViewController::moveFigureForSteps(FigurcaView*, int) { return false; }
-void PawnfareViewController::processMovePath() {}
-void PawnfareViewController::takeFigureOutForPlayer(FigurcaView*, int) {}
-void PawnfareViewController::moveFigureToKrogec(FigurcaView*, KrogecView*) {}
-void PawnfareViewController::moveFigureToKrogecId(FigurcaView*, const std::string&) {}
-KrogecView* PawnfareViewController::krogecAfterFigureMakesSteps(FigurcaView*, int) const { return nullptr; }
-FigurcaView* PawnfareViewController::anyFiguresOnKrogec(const KrogecView*) const { return nullptr; }
-FigurcaView* PawnfareViewController::anyFiguresOnKrogecOfPlayer(const KrogecView*, int) const { return nullptr; }
+void PawnfareViewController::moveFigureToKrogec(FigurcaView* token, KrogecView* circle) {
+    const std::shared_ptr<KrogecView> target = krogecShared(circle);
+    if (!token || !target) {
+        return;
+    }
+    const float rotation = target->figureRotation;
+    pf::animate(
+        kPlaceDuration, [token, &target, rotation] { placeToken(*token, *target, rotation); },
+        [](bool) { SDC::playEffect("moveSound.caf"); });
+    setPlace(*token, target, 0);
+    token->figureRotation = rotation;
+}
+
+void PawnfareViewController::moveFigureToKrogecId(FigurcaView* token, const std::string& id) {
+    moveFigureToKrogec(token, krogecById(id));
+}
+
+KrogecView* PawnfareViewController::krogecAfterFigureMakesSteps(FigurcaView* token,
+                                                                int steps) const {
+    if (!token) {
+        return nullptr;
+    }
+    if (steps <= 0) {
+        return krogecAt(token->krogecIndex);
+    }
+    const std::optional<std::vector<int>> path =
+        rules::walk(boardLayout_, token->player, token->krogecIndex, steps);
+    return path ? krogecAt(path->back()) : nullptr;
+}
+
+FigurcaView* PawnfareViewController::anyFiguresOnKrogec(const KrogecView* circle) const {
+    return circle ? figureOnKrogecIndex(circle->arrayIndex) : nullptr;
+}
+
+FigurcaView* PawnfareViewController::anyFiguresOnKrogecOfPlayer(const KrogecView* circle,
+                                                                int seat) const {
+    const PlayerRecord* record = player(seat);
+    if (!circle || !record) {
+        return nullptr;
+    }
+    for (const auto& token : record->figures) {
+        if (token->krogecIndex == circle->arrayIndex) {
+            return token.get();
+        }
+    }
+    return nullptr;
+}

@@ -2,12 +2,16 @@
 
 #include "die3d/Dice3DDelegate.h"
 #include "game/board/BoardHost.h"
+#include "game/controller/GameObserver.h"
+#include "game/rules/BoardLayout.h"
+#include "game/rules/TokenPlaces.h"
 #include "game/rules/GameState.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewController.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,6 +175,9 @@ public:
     std::shared_ptr<InfoView> infoView;
     std::weak_ptr<WonDialog> wonDialog; // kept alive by the board view while shown
 
+    // Not owned: a tool or test that follows the game.
+    GameObserver* observer = nullptr;
+
 private:
     bool buildBoard(pf::View& board);
     std::shared_ptr<pf::Button> makeBoardButton(const pf::Rect& frame, const std::string& normal,
@@ -182,5 +189,29 @@ private:
     void setDice3DColor(int scheme);
     void showDice3DView(bool visible);
 
+    // Board lookups the rules' answers are mapped back through; an index outside
+    // krogci finds nothing.
+    KrogecView* krogecAt(int index) const;
+    std::shared_ptr<KrogecView> krogecShared(const KrogecView* circle) const;
+    TokenPlaces tokenPlaces() const;
+    void makeBoardLayout();
+    void kickHome(FigurcaView& token);
+    int destinationOfMove(const FigurcaView& token) const;
+    std::weak_ptr<PawnfareViewController> weakSelf();
+    // Runs op after seconds on the main run loop while the controller lives.
+    void performAfter(double seconds, void (PawnfareViewController::*op)());
+    void startAutomaticThrowIfDue(bool currentIsHuman);
+    void evaluateThrow(bool throwerIsHuman);
+    void continueQuestionAnswered(bool playOn);
+    void showManualPanel();
+
     std::string boardLoadError_;
+    BoardLayout boardLayout_;
+    // A move or take-out runs; its places are already advanced.
+    bool moveInFlight_ = false;
+    // One value per throw step: the step asked for a throw, and a throw runs.
+    bool throwWanted_ = false;
+    bool throwRunning_ = false;
+    int throwKind_ = 0; // the dice mode the running throw uses (the 2D die for computers)
+    uint64_t throwGeneration_ = 0;
 };

@@ -4,20 +4,288 @@
 #include "game/board/KrogecView.h"
 #include "game/board/PlayerRecord.h"
 #include "game/board/PlayerView.h"
+#include "game/rules/TurnRules.h"
+#include "game/rules/Walk.h"
+#include "game/screens/WonDialog.h"
+#include "game/support/TextFormat.h"
 #include "platform/foundation/Localization.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
 #include "shared/SDC.h"
 
-// Starting a game belongs to the turn engine, which fills this in.
-void PawnfareViewController::startButtonClickEvent(pf::Control*, unsigned) {}
+#include <array>
+
+namespace {
+
+constexpr double kAutoThrowDelay = 0.7;
+constexpr double kChooseDelay = 0.3;
+constexpr double kNextStepFast = 1.0; // a computer, or the 3D die
+constexpr double kNextStepHuman = 1.5;
+constexpr int kTwoPlayersTag = 102;
+constexpr int kContinueTag = 103;
+constexpr int kResumeTag = 101;
+
+std::string localized(const char* key) { return pf::localizedString(key); }
+
+std::array<int, 4> contestTable(const std::vector<int>& entries) {
+    std::array<int, 4> table{-1, -1, -1, -1};
+    for (size_t i = 0; i < 4 && i < entries.size(); ++i) {
+        table[i] = entries[i];
+    }
+    return table;
+}
+
+} // namespace
+
+void PawnfareViewController::startButtonClickEvent(pf::Control*, unsigned) {
+    if (players.empty() || gameState != GameStateSetup) {
+        return;
+    }
+    if (playersInGame() < 2) {
+        if (pf::AlertController::isAvailable()) {
+            auto alert = pf::AlertController::create("", localized("__two_players__"),
+                                                     pf::AlertControllerStyle::Alert);
+            alert->addAction(
+                pf::AlertAction::create(localized("OK"), pf::AlertActionStyle::Default));
+            presentViewController(alert, true, nullptr);
+        } else {
+            auto alert = pf::AlertView::create("", localized("__two_players__"), this,
+                                               localized("OK"));
+            alert->setTag(kTwoPlayersTag);
+            alert->show();
+        }
+        return;
+    }
+    for (const auto& record : players) {
+        if (!record->isActive) {
+            record->plate->setAlpha(0);
+        }
+        record->plate->removeStatusMessage();
+    }
+    gameState = GameStateHighestDie;
+    if (observer) {
+        std::vector<int> seats;
+        for (int seat = 1; seat <= 4; ++seat) {
+            if (player(seat)->isActive) {
+                seats.push_back(seat);
+            }
+        }
+        observer->gameStarted(seats);
+    }
+    currentPlayerIndex = 0;
+    nextPlayer();
+    playersHighDices.assign(4, -1);
+    roundStartPlayer = currentPlayerIndex;
+    startButton->setHidden(true);
+    centerButton->setHidden(false);
+    saveGameState();
+    SDC::tEventActionLabel("board", "startGame", "startGame");
+    processState();
+}
 
 void PawnfareViewController::processState() {
     if (players.empty()) {
         return; // no board
     }
+    const PlayerRecord* current = player(currentPlayerIndex);
+    const bool currentIsHuman = current && current->isHuman;
+
     if (gameState == GameStateSetup) {
         centerButton->setHidden(true);
         startButton->setHidden(false);
+        updateTvFocus();
+        return;
     }
+    for (const auto& record : players) {
+        record->plate->setEnabled(false);
+    }
+
+    switch (gameState) {
+    case GameStateHighestDie: {
+        for (const auto& record : players) {
+            record->plate->stopGlowing();
+        }
+        if (current) {
+            current->plate->startGlowing();
+        }
+        std::array<int, 4> table = contestTable(playersHighDices);
+        if (rules::contestDueForJudging(table, currentPlayerIndex, roundStartPlayer)) {
+            const rules::ContestJudgement judgement = rules::judgeContest(table);
+            playersHighDices.assign(judgement.table.begin(), judgement.table.end());
+            if (judgement.winner > 0) {
+                gameState = GameStateThrow;
+                const bool turnChanges = currentPlayerIndex != judgement.winner;
+                currentPlayerIndex = judgement.winner;
+                const std::string text = TextFormat::withString(
+                    localized("%@ begins"), player(judgement.winner)->name);
+                for (const auto& record : players) {
+                    record->plate->displayStatusMessageForSeconds(text, 3);
+                }
+                if (observer) {
+                    observer->contestDecided(judgement.winner);
+                    if (turnChanges) {
+                        observer->turnChanged(judgement.winner);
+                    }
+                }
+                processState();
+                return;
+            }
+            table = judgement.table;
+        }
+        if (table[static_cast<size_t>(currentPlayerIndex - 1)] == -1) {
+            for (const auto& record : players) {
+                if (record.get() != current) {
+                    record->plate->removeStatusMessage();
+                }
+            }
+            current->plate->displayStatusMessageForSeconds(localized("throw for highest dice"), 0);
+            updateCenterButton();
+            throwWanted_ = !throwRunning_;
+            startAutomaticThrowIfDue(currentIsHuman);
+        } else {
+            nextPlayer();
+            processState();
+            return;
+        }
+        break;
+    }
+    case GameStateThrow:
+        // A throw already asked for or under way keeps this step's one value.
+        if (waitingForAutoThrow || throwRunning_) {
+            break;
+        }
+        saveGameState();
+        current->plate->displayStatusMessageForSeconds(localized("throw dice"), 0);
+        for (const auto& record : players) {
+            record->plate->stopGlowing();
+        }
+        current->plate->startGlowing();
+        updateCenterButton();
+        throwWanted_ = true;
+        startAutomaticThrowIfDue(currentIsHuman);
+        break;
+    case GameStateChooseToken:
+        // While a chosen move runs, the record would hold its advanced places with
+        // the old throw; the evaluation's save already covers resuming.
+        if (moveInFlight_) {
+            break;
+        }
+        saveGameState();
+        if (!currentIsHuman) {
+            performAfter(kChooseDelay, &PawnfareViewController::computerChooseFigure);
+        }
+        break;
+    case GameStateDiceThrown:
+        evaluateThrow(currentIsHuman);
+        break;
+    case GameStatePlayerWon:
+        showWonDialog();
+        break;
+    default:
+        break;
+    }
+    updateTvFocus();
+}
+
+void PawnfareViewController::startAutomaticThrowIfDue(bool currentIsHuman) {
+    const int mode = SDC::diceMode();
+    if (!currentIsHuman || mode == DiceMode3D || mode == DiceModeManual) {
+        if (!waitingForAutoThrow) {
+            performAfter(kAutoThrowDelay, &PawnfareViewController::throwDice);
+        }
+        waitingForAutoThrow = true;
+    }
+}
+
+void PawnfareViewController::evaluateThrow(bool throwerIsHuman) {
+    saveGameState();
+    PlayerRecord* current = player(currentPlayerIndex);
+    const int seat = currentPlayerIndex;
+    std::vector<int> lit;
+    bool anyMove = false;
+    if (dice == 6 && canTakeFigureOutForPlayer(seat)) {
+        for (const auto& token : current->figures) {
+            if (token->startPosition > 0) {
+                token->startGlowing();
+                lit.push_back(token->figurca - 1);
+                anyMove = true;
+            }
+        }
+        if (KrogecView* entry = krogecById(rules::seatCircleId(seat, ".start"))) {
+            entry->setGlowAlphaIsEndOfPathWithDelayWithWobble(1.0f, true, 0,
+                                                              SDC::wobbleGlowOnPath());
+        }
+    }
+    for (int token = 0; token < 4; ++token) {
+        if (canMoveFigureForSteps(getFigureOfPlayer(token, seat), dice)) {
+            lit.push_back(token);
+            anyMove = true;
+        }
+    }
+
+    if (anyMove) {
+        gameState = GameStateChooseToken;
+        current->plate->displayStatusMessageForSeconds(localized("tap on token"), 0);
+        if (observer) {
+            observer->tokensLit(seat, lit);
+        }
+    } else {
+        const bool extraThrow =
+            !SDC::disableThreeThrows() && rules::extraThrowAllowed(boardLayout_, tokenPlaces(), seat);
+        current->plate->displayStatusMessageForSeconds(localized("no moves"), 3);
+        SDC::playEffect("noMovesSound.caf");
+        if (observer) {
+            observer->noMove(seat);
+        }
+        if (dice <= 5) {
+            if (!extraThrow || SDC::disableThreeThrows()) {
+                nextPlayer();
+            } else if (++threeThrowsCount >= 3) {
+                threeThrowsCount = 0;
+                nextPlayer();
+            }
+        }
+        if (gameState == GameStateSetup) {
+            return; // no seat left to play
+        }
+        gameState = GameStateThrow;
+    }
+    const bool fast = !throwerIsHuman || SDC::diceMode() == DiceMode3D;
+    performAfter(fast ? kNextStepFast : kNextStepHuman, &PawnfareViewController::processState);
+}
+
+void PawnfareViewController::nextPlayer() {
+    threeThrowsCount = 0;
+    const int before = currentPlayerIndex;
+    // Each seat is tried once; a record with no seat left to play (only a damaged
+    // saved game can make one) goes back to set-up instead of looping.
+    for (int tries = 0; tries < 4; ++tries) {
+        currentPlayerIndex = currentPlayerIndex < 4 ? currentPlayerIndex + 1 : 1;
+        const PlayerRecord* record = player(currentPlayerIndex);
+        if (record && record->isActive && !playerHasAllFiguresAtEnd(currentPlayerIndex)) {
+            if (observer && currentPlayerIndex != before) {
+                observer->turnChanged(currentPlayerIndex);
+            }
+            return;
+        }
+    }
+    restartGame();
+}
+
+void PawnfareViewController::nextThrow() {
+    moveInFlight_ = false;
+    if (gameState == GameStateSetup) {
+        return;
+    }
+    if (dice <= 5) {
+        nextPlayer();
+        if (gameState == GameStateSetup) {
+            return;
+        }
+    }
+    gameState = GameStateThrow;
+    processState();
 }
 
 void PawnfareViewController::restartGame() {
@@ -26,6 +294,10 @@ void PawnfareViewController::restartGame() {
     }
     currentPlayerIndex = 1;
     gameState = GameStateSetup;
+    moveInFlight_ = false;
+    throwWanted_ = false;
+    throwRunning_ = false;
+    ++throwGeneration_;
     dice3DBoardVisible(false);
     customDiceView->setHidden(true);
 
@@ -47,7 +319,103 @@ void PawnfareViewController::restartGame() {
         plate.updateKickOffs();
     }
     cancelAllGlows();
+    if (observer) {
+        observer->boardReset();
+    }
     processState();
+}
+
+void PawnfareViewController::showWonDialog() {
+    if (!wonDialog.expired()) {
+        return;
+    }
+    gameState = GameStateWonDialog;
+    SDC::playEffect("wonSound.caf");
+    const PlayerRecord* winner = player(currentPlayerIndex);
+    auto dialog = WonDialog::create(currentPlayerIndex, winner ? winner->name : "", this);
+    view()->addSubview(dialog);
+    wonDialog = dialog;
+    if (observer) {
+        observer->playerWon(currentPlayerIndex);
+    }
+}
+
+void PawnfareViewController::wonDialogClosed() {
+    // A dialog from a game that was restarted meanwhile changes nothing.
+    if (gameState != GameStateWonDialog) {
+        return;
+    }
+    if (auto dialog = wonDialog.lock()) {
+        dialog->removeFromSuperview();
+    }
+    wonDialog.reset();
+
+    if (SDC::continueWhenSomeoneWins() && checkIfGameCanContinue()) {
+        const auto answer = [self = weakSelf()](bool playOn) {
+            pf::RunLoop::main().post([self, playOn] {
+                if (auto controller = self.lock()) {
+                    controller->continueQuestionAnswered(playOn);
+                }
+            });
+        };
+        if (pf::AlertController::isAvailable()) {
+            auto alert = pf::AlertController::create("", localized("__continue_game__"),
+                                                     pf::AlertControllerStyle::Alert);
+            alert->addAction(pf::AlertAction::create(localized("Yes"), pf::AlertActionStyle::Default,
+                                                     [answer](pf::AlertAction&) { answer(true); }));
+            alert->addAction(pf::AlertAction::create(localized("No"),
+                                                     pf::AlertActionStyle::Destructive,
+                                                     [answer](pf::AlertAction&) { answer(false); }));
+            presentViewController(alert, true, nullptr);
+        } else {
+            auto alert = pf::AlertView::create("", localized("__continue_game__"), this,
+                                               localized("No"), {localized("Yes")});
+            alert->setTag(kContinueTag);
+            alert->show();
+        }
+        return;
+    }
+    restartGame();
+    saveGameState();
+}
+
+void PawnfareViewController::continueQuestionAnswered(bool playOn) {
+    if (gameState != GameStateWonDialog) {
+        return;
+    }
+    if (playOn) {
+        nextPlayer();
+        if (gameState == GameStateSetup) {
+            return;
+        }
+        gameState = GameStateThrow;
+        processState();
+    } else {
+        // A finished game is never offered for resuming.
+        restartGame();
+        saveGameState();
+    }
+}
+
+void PawnfareViewController::alertViewClickedButtonAtIndex(pf::AlertView& alertView,
+                                                           int buttonIndex) {
+    if (alertView.tag() == kContinueTag) {
+        continueQuestionAnswered(buttonIndex != alertView.cancelButtonIndex());
+    } else if (alertView.tag() == kResumeTag) {
+        // Legacy order: "No" is the cancel button, then "Yes" and "Just use players".
+        const int answer = buttonIndex == alertView.cancelButtonIndex()
+                               ? 2
+                               : (buttonIndex == alertView.firstOtherButtonIndex() ? 0 : 1);
+        savedGameQuestionAnswered(answer);
+    }
+}
+
+void PawnfareViewController::resumeGame() {
+    pf::RunLoop::main().performAfter(0.1, [self = weakSelf()] {
+        if (auto controller = self.lock()) {
+            controller->processState();
+        }
+    });
 }
 
 void PawnfareViewController::cancelAllGlows() {
@@ -70,10 +438,23 @@ void PawnfareViewController::cancelAllKrogciGlows() {
     }
 }
 
-void PawnfareViewController::nextPlayer() {}
-void PawnfareViewController::nextThrow() {}
-void PawnfareViewController::showWonDialog() {}
-void PawnfareViewController::wonDialogClosed() {}
-void PawnfareViewController::updatePlayerView(int) {}
-void PawnfareViewController::resumeGame() {}
-void PawnfareViewController::alertViewClickedButtonAtIndex(pf::AlertView&, int) {}
+void PawnfareViewController::updatePlayerView(int seat) {
+    PlayerRecord* record = player(seat);
+    if (!record) {
+        return;
+    }
+    for (const auto& token : record->figures) {
+        token->setHidden(!record->isActive);
+        if (!token->isHidden()) {
+            token->setFigurcaImage();
+        }
+        token->isHuman = record->isHuman;
+    }
+    record->plate->updateKickOffs();
+    if (record->isActive) {
+        record->plate->joinGame();
+    } else {
+        record->plate->leaveGame();
+    }
+    record->plate->reloadImages();
+}

@@ -36,6 +36,7 @@ struct Engine {
     uint64_t nextSequence = 0;
     uint64_t loopIdentity = 0;
     std::shared_ptr<Timer> frameTimer;
+    bool frameTimerEnabled = true;
 };
 
 Engine& engine() {
@@ -269,7 +270,7 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
     own.push_back(anim);
     e.running.push_back(anim);
     loop.performAfter(std::max(0.0, ctx.delay) + anim->duration, [] { Animation::finishDue(); });
-    if (!e.frameTimer) {
+    if (!e.frameTimer && e.frameTimerEnabled) {
         e.frameTimer =
             loop.scheduleTimer(kFrameInterval, true, [](Timer&) { View::markDisplayDirty(); });
     }
@@ -387,6 +388,10 @@ void performWithoutAnimation(const std::function<void()>& changes) {
         changes();
     }
     e.stack.pop_back();
+}
+
+void Animation::setFrameTimerEnabled(bool enabled) {
+    engine().frameTimerEnabled = enabled;
 }
 
 } // namespace pf

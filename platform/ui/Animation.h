@@ -72,6 +72,9 @@ public:
     static bool isAnimating();
     static size_t runningCount();
     static bool isInsideAnimationBlock();
+    // Without anyone drawing (a headless simulation), animations need no frames: they
+    // still end and complete on time.
+    static void setFrameTimerEnabled(bool enabled);
 
     // The timing curves; t in 0..1.
     static double timing(unsigned curve, double t);

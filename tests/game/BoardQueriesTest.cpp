@@ -84,7 +84,8 @@ TEST_F(BoardQueriesTest, AllFourTokensOnTheHomePathMeanHome) {
     EXPECT_TRUE(controller->playerHasAllFiguresAtEnd(3));
     controller->gameState = GameStateChooseToken;
     controller->checkIfPlayerWon(3);
-    EXPECT_EQ(controller->getGameState(), GameStatePlayerWon);
+    // The won state is processed at once: the win dialog shows.
+    EXPECT_EQ(controller->getGameState(), GameStateWonDialog);
     bringHome(1, 4);
     EXPECT_TRUE(controller->playerHasAllFiguresAtEnd(1));
     EXPECT_FALSE(controller->playerHasAllFiguresAtEnd(2));

@@ -1,0 +1,70 @@
+#include "game/rules/TurnRules.h"
+
+#include "game/rules/Walk.h"
+
+namespace rules {
+
+bool extraThrowAllowed(const BoardLayout& layout, const TokenPlaces& places, int seat) {
+    int inYard = 0;
+    std::array<bool, 4> onHomeCircle{}; // end.1 .. end.4
+    for (int token = 0; token < 4; ++token) {
+        const TokenPlace& place = places.at(seat, token);
+        if (place.inYard()) {
+            ++inYard;
+            continue;
+        }
+        for (int step = 1; step <= 4; ++step) {
+            const std::string id = seatCircleId(seat, (".end." + std::to_string(step)).c_str());
+            if (layout.idAt(place.index) == id) {
+                onHomeCircle[static_cast<size_t>(step - 1)] = true;
+            }
+        }
+    }
+    if (inYard == 4) {
+        return true;
+    }
+    int home = 0;
+    for (bool on : onHomeCircle) {
+        home += on ? 1 : 0;
+    }
+    if (home == 0 || home == 4) {
+        return false;
+    }
+    // Closed up at the far end: the last `home` circles are taken, the rest free.
+    for (int step = 1; step <= 4; ++step) {
+        const bool shouldBeTaken = step > 4 - home;
+        if (onHomeCircle[static_cast<size_t>(step - 1)] != shouldBeTaken) {
+            return false;
+        }
+    }
+    return true;
+}
+
+ContestJudgement judgeContest(const std::array<int, 4>& table) {
+    ContestJudgement judgement;
+    int highest = 0;
+    int winner = 0;
+    for (int seat = 1; seat <= 4; ++seat) {
+        if (table[static_cast<size_t>(seat - 1)] > highest) {
+            highest = table[static_cast<size_t>(seat - 1)];
+            winner = seat;
+        }
+    }
+    int stillIn = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        judgement.table[i] = table[i] >= highest ? -1 : 0;
+        stillIn += judgement.table[i] == -1 ? 1 : 0;
+    }
+    judgement.winner = stillIn > 1 ? 0 : winner;
+    return judgement;
+}
+
+bool contestDueForJudging(const std::array<int, 4>& table, int currentSeat, int roundStartSeat) {
+    bool anyThrown = false;
+    for (int entry : table) {
+        anyThrown = anyThrown || entry >= 0;
+    }
+    return anyThrown && currentSeat == roundStartSeat;
+}
+
+} // namespace rules

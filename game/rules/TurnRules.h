@@ -1,0 +1,29 @@
+#pragma once
+
+#include "game/rules/BoardLayout.h"
+#include "game/rules/TokenPlaces.h"
+
+#include <array>
+
+namespace rules {
+
+// After a throw below six without a move, the seat may throw again while all its
+// tokens are in the yard, or while its home-path tokens stand closed up at the far
+// end of the path (one on end.4; end.3 and end.4; end.2 to end.4). Ring tokens
+// don't matter.
+bool extraThrowAllowed(const BoardLayout& layout, const TokenPlaces& places, int seat);
+
+// The contest for the highest throw: -1 throws (again), 0 is out, above 0 a throw.
+// Judging keeps every seat holding the highest throw in (-1) and sets the others
+// out (0). winner is the seat (1 to 4) when exactly one is left, else 0 (a tie).
+struct ContestJudgement {
+    std::array<int, 4> table{};
+    int winner = 0;
+};
+ContestJudgement judgeContest(const std::array<int, 4>& table);
+
+// Whether the contest is judged now: some entry is 0 or more and the turn is back
+// at the seat that threw first.
+bool contestDueForJudging(const std::array<int, 4>& table, int currentSeat, int roundStartSeat);
+
+} // namespace rules

@@ -1,0 +1,331 @@
+#include "game/sim/WholeGame.h"
+
+#include "game/board/FigurcaView.h"
+#include "game/board/KrogecView.h"
+#include "game/board/PlayerRecord.h"
+#include "game/board/PlayerView.h"
+#include "game/controller/PawnfareViewController.h"
+#include "game/rules/Walk.h"
+#include "game/screens/WonDialog.h"
+#include "platform/foundation/Random.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertPresenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TouchDispatcher.h"
+#include "platform/ui/Window.h"
+#include "shared/SDC.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+namespace {
+
+constexpr double kStep = 0.05;
+constexpr int kTouchId = 4242;
+
+std::string seatText(const char* what, int seat) { return std::string(what) + std::to_string(seat); }
+
+} // namespace
+
+WholeGame::WholeGame(WholeGameOptions options) : options_(options) {
+    controller_ = std::make_shared<PawnfareViewController>();
+    // The alerts are shown in the controller's window, as in the program.
+    window_ = std::make_shared<pf::Window>(pf::Rect{0, 0, 768, 1024});
+    window_->setRootViewController(controller_);
+    window_->makeKeyAndVisible();
+    controller_->view()->layoutIfNeeded();
+    controller_->observer = this;
+    passObserver_ = pf::RunLoop::main().addEndOfPassObserver([this] { checkInvariants(); });
+}
+
+WholeGame::~WholeGame() {
+    passObserver_.reset();
+    controller_->observer = nullptr;
+    if (controller_->isViewLoaded()) {
+        controller_->view()->removeFromSuperview();
+    }
+}
+
+void WholeGame::applySeats() {
+    SDC::setDiceMode(options_.diceMode);
+    SDC::setContinueWhenSomeoneWins(options_.continueOn);
+    SDC::setDisableThreeThrows(options_.disableThreeThrows);
+    SDC::setThrowSixChanceFactor(options_.sixChanceFactor);
+    for (int seat = 1; seat <= 4; ++seat) {
+        PlayerRecord* record = controller_->player(seat);
+        record->isActive = options_.seats[static_cast<size_t>(seat - 1)].active;
+        record->isHuman = options_.seats[static_cast<size_t>(seat - 1)].human;
+        record->plate->isHuman = record->isHuman;
+        controller_->updatePlayerView(seat);
+    }
+}
+
+void WholeGame::start() {
+    applySeats();
+    ended_ = false;
+    controller_->startButtonClickEvent(nullptr, 64);
+}
+
+void WholeGame::run(double seconds) {
+    pf::RunLoop& loop = pf::RunLoop::main();
+    const double end = loop.now() + seconds;
+    while (loop.now() < end) {
+        // Straight to the next due work, but never past a human's next chance to act.
+        const std::optional<double> due = loop.nextDueTime();
+        double until = std::min(end, due ? std::max(*due, loop.now()) : end);
+        if (anyHuman()) {
+            until = std::min(until, loop.now() + kStep);
+        }
+        loop.advance(std::max(until - loop.now(), 0.0));
+        actForHumans();
+    }
+}
+
+GameSummary WholeGame::playToEnd(double maxSeconds) {
+    summary_ = {};
+    start();
+    double elapsed = 0;
+    while (!ended_ && elapsed < maxSeconds) {
+        run(1.0);
+        elapsed += 1.0;
+    }
+    if (!ended_) {
+        violation("the game did not end within the time limit");
+    }
+    summary_.finished = ended_;
+    return summary_;
+}
+
+bool WholeGame::anyHuman() const {
+    for (const SeatSetup& seat : options_.seats) {
+        if (seat.active && seat.human) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool WholeGame::tapView(pf::View& view) {
+    pf::View* root = controller_->view().get();
+    const pf::Point point = view.convertPointToView(view.bounds().center(), root);
+    pf::TouchDispatcher dispatcher(controller_->view());
+    if (dispatcher.hitTest(point) != &view) {
+        return false;
+    }
+    const int id = kTouchId + (tapCount_++ % 1000);
+    dispatcher.touchBegan(id, point);
+    dispatcher.touchEnded(id, point);
+    return true;
+}
+
+void WholeGame::actForHumans() {
+    pf::AlertPresenter& alerts = pf::AlertPresenter::shared();
+    if (alerts.isShowingAlert()) {
+        alerts.pressButtonWithTitle(options_.continueOn ? "Yes" : "No");
+        return;
+    }
+    PawnfareViewController& c = *controller_;
+    if (auto dialog = c.wonDialog.lock()) {
+        if (dialog->btnOk && !dialog->isClosing()) {
+            tapView(*dialog->btnOk);
+        }
+        return;
+    }
+    const PlayerRecord* current = c.player(c.currentPlayerIndex);
+    if (!current || !current->isHuman) {
+        return;
+    }
+    const int state = c.getGameState();
+    if (state == GameStateHighestDie || state == GameStateThrow) {
+        if (!c.customDiceView->isHidden()) {
+            const int value = static_cast<int>(pf::Random::arc4random_uniform(6)) + 1;
+            pf::Button* buttons[6] = {c.customDice1.get(), c.customDice2.get(), c.customDice3.get(),
+                                      c.customDice4.get(), c.customDice5.get(), c.customDice6.get()};
+            tapView(*buttons[value - 1]);
+        } else if (options_.diceMode == DiceModeComputer && !c.centerButton->isHidden() &&
+                   c.centerButton->isUserInteractionEnabled()) {
+            tapView(*c.centerButton);
+        }
+        return;
+    }
+    if (state == GameStateChooseToken) {
+        std::vector<FigurcaView*> lit;
+        for (const auto& token : current->figures) {
+            if (token->isGlowing) {
+                lit.push_back(token.get());
+            }
+        }
+        if (lit.empty()) {
+            return;
+        }
+        FigurcaView* pick = lit[pf::Random::arc4random_uniform(static_cast<uint32_t>(lit.size()))];
+        KrogecView* target = pick->startPosition > 0
+                                 ? c.krogecById(rules::seatCircleId(c.currentPlayerIndex, ".start"))
+                                 : pick->endPathKrogec.get();
+        if (!(tapCircles_ && target && tapView(*target))) {
+            tapView(*pick);
+        }
+    }
+}
+
+void WholeGame::violation(const std::string& what) {
+    if (violations_.size() < 100) {
+        violations_.push_back(what);
+    }
+}
+
+void WholeGame::checkInvariants() {
+    const PawnfareViewController& c = *controller_;
+    if (c.players.size() != 4) {
+        return;
+    }
+    const int state = c.getGameState();
+    if (state < GameStateSetup || state > GameStateWonDialog) {
+        violation("state " + std::to_string(state) + " out of range");
+    }
+    const int circles = static_cast<int>(c.krogci.size());
+    for (int seat = 1; seat <= 4; ++seat) {
+        std::set<int> boardIndices;
+        std::set<int> slots;
+        for (int token = 0; token < 4; ++token) {
+            const FigurcaView& t = *c.getFigureOfPlayer(token, seat);
+            if (&t == c.movePathFigure) {
+                continue; // passing over tokens on its way
+            }
+            if (t.startPosition == 0) {
+                if (t.krogecIndex < 0 || t.krogecIndex >= circles) {
+                    violation(seatText("a token off the board, seat ", seat));
+                } else if (!boardIndices.insert(t.krogecIndex).second) {
+                    violation(seatText("two tokens on one circle, seat ", seat));
+                }
+            } else {
+                const auto& yard = c.krogciStart[static_cast<size_t>(seat - 1)];
+                if (t.startPosition > 4 ||
+                    yard[static_cast<size_t>(t.startPosition - 1)]->arrayIndex != t.krogecIndex) {
+                    violation(seatText("a token outside its own yard slot, seat ", seat));
+                } else if (!slots.insert(t.startPosition).second) {
+                    violation(seatText("two tokens in one yard slot, seat ", seat));
+                }
+            }
+        }
+        if (c.player(seat)->kickOffCounter != kicksCredited_[static_cast<size_t>(seat - 1)] &&
+            state != GameStateSetup) {
+            violation(seatText("kick counter differs from the kicks made, seat ", seat));
+        }
+    }
+    // A winning walk reaches the home path before its last step, where the win is told.
+    if (state >= GameStateHighestDie && state <= GameStateDiceThrown && !c.movePathFigure) {
+        const PlayerRecord* current = c.player(c.currentPlayerIndex);
+        if (!current || !current->isActive || c.playerHasAllFiguresAtEnd(c.currentPlayerIndex)) {
+            violation("the current seat " + std::to_string(c.currentPlayerIndex) +
+                      " is not a seat still playing (state " + std::to_string(state) + ")");
+        }
+    }
+}
+
+void WholeGame::gameStarted(const std::vector<int>& seats) {
+    running_ = true;
+    kicksCredited_ = {};
+    awaitingEvaluation_ = false;
+    if (listener_) {
+        listener_->gameStarted(seats);
+    }
+}
+
+void WholeGame::valueProcessed(int seat, int value, bool contest) {
+    ++summary_.throws;
+    if (value < 1 || value > 6) {
+        violation("a value outside 1 to 6");
+    }
+    if (contest) {
+        const auto& table = controller_->playersHighDices;
+        if (table.size() != 4 || table[static_cast<size_t>(seat - 1)] != -1) {
+            violation(seatText("a second contest value before judging, seat ", seat));
+        }
+    } else {
+        if (awaitingEvaluation_) {
+            violation(seatText("two values for one throw step, seat ", seat));
+        }
+        awaitingEvaluation_ = true;
+        movesForValue_ = 0;
+    }
+    if (listener_) {
+        listener_->valueProcessed(seat, value, contest);
+    }
+}
+
+void WholeGame::contestDecided(int seat) {
+    if (listener_) {
+        listener_->contestDecided(seat);
+    }
+}
+
+void WholeGame::tokensLit(int seat, const std::vector<int>& tokens) {
+    awaitingEvaluation_ = false;
+    if (listener_) {
+        listener_->tokensLit(seat, tokens);
+    }
+}
+
+void WholeGame::noMove(int seat) {
+    awaitingEvaluation_ = false;
+    if (listener_) {
+        listener_->noMove(seat);
+    }
+}
+
+void WholeGame::moveStarted(int seat, int token, int from, int to) {
+    if (++movesForValue_ > 1) {
+        violation(seatText("two moves for one value, seat ", seat));
+    }
+    if (listener_) {
+        listener_->moveStarted(seat, token, from, to);
+    }
+}
+
+void WholeGame::tokenKicked(int seat, int token, int toYardIndex) {
+    ++summary_.kicks;
+    const int credited = controller_->currentPlayerIndex;
+    if (credited >= 1 && credited <= 4) {
+        ++kicksCredited_[static_cast<size_t>(credited - 1)];
+    }
+    if (listener_) {
+        listener_->tokenKicked(seat, token, toYardIndex);
+    }
+}
+
+void WholeGame::turnChanged(int seat) {
+    ++summary_.turns;
+    if (listener_) {
+        listener_->turnChanged(seat);
+    }
+}
+
+void WholeGame::playerWon(int seat) {
+    if (summary_.winner == 0) {
+        summary_.winner = seat;
+    }
+    const PawnfareViewController& c = *controller_;
+    for (int token = 0; token < 4; ++token) {
+        const std::string& id = c.getFigureOfPlayer(token, seat)->krogecId;
+        if (id.rfind(rules::seatCircleId(seat, ".end."), 0) != 0) {
+            violation(seatText("a winner with a token outside its home path, seat ", seat));
+        }
+    }
+    if (listener_) {
+        listener_->playerWon(seat);
+    }
+}
+
+void WholeGame::boardReset() {
+    kicksCredited_ = {};
+    awaitingEvaluation_ = false;
+    if (running_) {
+        running_ = false;
+        ended_ = true;
+    }
+    if (listener_) {
+        listener_->boardReset();
+    }
+}
