@@ -12,7 +12,9 @@
 #include <cairo.h>
 #include <climits>
 #include <cmath>
+#include <cctype>
 #include <cstdio>
+#include <string_view>
 
 namespace pf {
 
@@ -28,6 +30,33 @@ int millisecondsUntil(std::optional<double> seconds) {
     // Round up: waking a little early would only come back here with nothing to do.
     const double ms = std::ceil(std::max(0.0, *seconds) * 1000.0);
     return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+constexpr const char* kNoDisplayHelp =
+    "set DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER=offscreen to run without a window";
+
+bool isWindowlessDriver(std::string_view driver) {
+    return driver == "offscreen" || driver == "dummy";
+}
+
+// SDL_VIDEODRIVER (the variable or the hint) may list several drivers, comma-separated.
+bool driverAskedFor(std::string_view driver) {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!asked) {
+        return false;
+    }
+    std::string_view list(asked);
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        if (name.size() == driver.size() &&
+            std::equal(name.begin(), name.end(), driver.begin(),
+                       [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); })) {
+            return true;
+        }
+        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+    }
+    return false;
 }
 
 } // namespace
@@ -66,10 +95,18 @@ bool SdlHost::open(Application& application) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "pawnfare: cannot open the display: %s\n", SDL_GetError());
+        std::fprintf(stderr, "pawnfare: no display: %s (%s)\n", SDL_GetError(), kNoDisplayHelp);
         return false;
     }
     videoStarted_ = true;
+    // Without a screen SDL falls back to a driver that shows nothing; the game would run
+    // unseen. Such a driver is fine only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && isWindowlessDriver(driver) && !driverAskedFor(driver)) {
+        std::fprintf(stderr, "pawnfare: no display: no screen to open a window on (%s)\n",
+                     kNoDisplayHelp);
+        return false;
+    }
 
     int width = static_cast<int>(letterbox_.canvasWidth());
     int height = static_cast<int>(letterbox_.canvasHeight());
