@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the game in Release and starts it.
+# Builds the game in Release, with the tools the README lists, and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPAWNFARE_BENCH=OFF
-cmake --build build-release -j "$(nproc)" --target pawnfare
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPAWNFARE_BENCH=ON
+cmake --build build-release -j "$(nproc)" --target pawnfare boardrender compositor_bench
 exec ./build-release/bin/pawnfare "$@"
