@@ -7,6 +7,7 @@
 #include "game/rules/TokenPlaces.h"
 #include "game/rules/GameState.h"
 #include "platform/ui/AlertViewDelegate.h"
+#include "promotion/PromoleafDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewController.h"
@@ -37,7 +38,8 @@ class WonDialog;
 class PawnfareViewController : public pf::ViewController,
                                public BoardHost,
                                public Dice3DDelegate,
-                               public pf::AlertViewDelegate {
+                               public pf::AlertViewDelegate,
+                               public PromoleafDelegate {
 public:
     // Loads the theme list and selects "classic"; the board is built by loadView.
     PawnfareViewController();
@@ -177,6 +179,17 @@ public:
 
     // Not owned: a tool or test that follows the game.
     GameObserver* observer = nullptr;
+
+    // --- Promotion button (Promotion.cpp)
+    void onPromoleafResponse(Promoleaf& page, bool afterClosed);
+    void onPromoleafFailure(const std::string& error);
+    // Applies an answer to the button; only the start request's answer may open the page.
+    void PromoleafProcessReponse(Promoleaf& page, bool answersStartRequest);
+    void PromoleafClosed(Promoleaf& page) override;
+    bool promoleafOpenPending = false; // an automatic opening is scheduled
+    bool promoleafVisited = false;     // the page has been shown at least once
+    // Lets the request's call-backs, made before a weak self exists, see that we still live.
+    std::shared_ptr<int> promoleafLifetime = std::make_shared<int>(0);
 
 private:
     bool buildBoard(pf::View& board);
