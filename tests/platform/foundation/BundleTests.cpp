@@ -1,6 +1,6 @@
 #include "platform/foundation/Bundle.h"
 
-#include "ScopedEnvironment.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/support/TempXdgFolders.h"
 

@@ -1,6 +1,6 @@
 #include "platform/foundation/HttpSession.h"
 
-#include "LocalHttpServer.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/ManualRunLoop.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/foundation/Locale.h"
 
-#include "ScopedEnvironment.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 

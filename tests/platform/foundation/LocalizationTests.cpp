@@ -1,6 +1,6 @@
 #include "platform/foundation/Localization.h"
 
-#include "ScopedEnvironment.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/LocalizationCatalog.h"
 #include "tests/support/TempXdgFolders.h"

@@ -1,4 +1,4 @@
-#include "LocalHttpServer.h"
+#include "tests/support/LocalHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -61,6 +61,11 @@ LocalHttpServer::~LocalHttpServer() {
     close(stopPipe_[1]);
 }
 
+std::vector<std::string> LocalHttpServer::requestLines() const {
+    std::lock_guard lock(linesMutex_);
+    return requestLines_;
+}
+
 std::string LocalHttpServer::url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
@@ -111,6 +116,10 @@ void LocalHttpServer::serve(int connection) {
             close(connection);
             return;
         }
+    }
+    {
+        std::lock_guard lock(linesMutex_);
+        requestLines_.push_back(request.substr(0, request.find("\r\n")));
     }
     ++requests_;
     const size_t pathStart = request.find(' ') + 1;

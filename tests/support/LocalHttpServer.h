@@ -25,6 +25,8 @@ public:
     int port() const { return port_; }
     std::string url(const std::string& path) const;
     int requestCount() const { return requests_.load(); }
+    // The first line of every request received so far ("GET /path HTTP/1.1"), oldest first.
+    std::vector<std::string> requestLines() const;
 
     static std::string response(int status, const std::string& body,
                                 const std::string& extraHeaders = "");
@@ -40,6 +42,8 @@ private:
     int stopPipe_[2] = {-1, -1};
     int port_ = 0;
     std::atomic<int> requests_{0};
+    mutable std::mutex linesMutex_;
+    std::vector<std::string> requestLines_;
     std::thread acceptThread_;
     std::mutex connectionsMutex_;
     std::vector<std::thread> connections_;
