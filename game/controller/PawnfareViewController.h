@@ -7,10 +7,10 @@
 #include "game/rules/TokenPlaces.h"
 #include "game/rules/GameState.h"
 #include "platform/ui/AlertViewDelegate.h"
-#include "promotion/PromoleafDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewController.h"
+#include "promotion/PromoleafDelegate.h"
 
 #include <cstdint>
 #include <memory>
