@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace pf::gl {
@@ -70,7 +71,7 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string* error) {
     if (display == EGL_NO_DISPLAY) {
         return nullptr;
     }
-    auto fail = [error](const char* why) -> std::unique_ptr<OffscreenContext> {
+    auto fail = [error](const std::string& why) -> std::unique_ptr<OffscreenContext> {
         if (error) {
             *error = why;
         }
@@ -107,7 +108,11 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string* error) {
         }
     }
     if (!result->makeCurrent()) {
-        return fail("the OpenGL ES 1 context cannot be made current");
+        char why[96];
+        std::snprintf(why, sizeof why,
+                      "the OpenGL ES 1 context cannot be made current (EGL error 0x%x)",
+                      static_cast<unsigned>(eglGetError()));
+        return fail(why);
     }
     const char* glExtensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     if (!hasExtension(glExtensions, "GL_OES_framebuffer_object")) {

@@ -94,6 +94,11 @@ bool SdlHost::open(Application& application) {
     // Touches arrive as finger events; mouse events made from them would count twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The die draws with GL ES on an EGL context of this thread; a GL window renderer (GLX)
+    // would keep its own context current here, and the two cannot both be current. The
+    // canvas is a cairo image anyway, so the window is filled without GL.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "pawnfare: no display: %s (%s)\n", SDL_GetError(), kNoDisplayHelp);
         return false;
