@@ -289,3 +289,19 @@ TEST_F(PromoleafPageTest, TheFirstLoadGoesThroughThePolicyWithTheParametersOnlyO
 
 } // namespace
 } // namespace promoleaf_test
+
+namespace promoleaf_test {
+namespace {
+
+TEST_F(PromoleafPageTest, TheShadeDimsTheBoard) {
+    auto board = std::make_shared<pf::View>(pf::Rect{0, 0, 768, 1024});
+    board->setBackgroundColor(pf::Color::whiteColor());
+    harness.root().insertSubviewAtIndex(board, 0);
+    showAndSettle();
+    const auto shot = harness.screenshot();
+    const pf::Pixel dimmed = shot->pixelAt(100, 900);
+    EXPECT_NEAR(dimmed.r, 255 * 0.3, 3);
+}
+
+} // namespace
+} // namespace promoleaf_test
