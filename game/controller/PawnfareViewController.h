@@ -66,6 +66,10 @@ public:
     // Empty when the board lists were read; otherwise why the board could not be built.
     const std::string& boardLoadError() const { return boardLoadError_; }
 
+    // --- Settings screen (SettingsScreen.cpp)
+    // Takes the closed screen off the board; the first close marks the first run done.
+    void infoDialogClosed();
+
     // --- Queries (BoardQueries.cpp). Seats 1 to 4, tokens 0 to 3; numbers from
     // outside that range find nothing.
     PlayerRecord* player(int seat) const override;

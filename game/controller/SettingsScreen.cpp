@@ -1,4 +1,24 @@
 #include "game/controller/PawnfareViewController.h"
 
-// Opens the settings screen; the settings screen fills this in.
-void PawnfareViewController::showInfoDialog() {}
+#include "game/screens/InfoView.h"
+#include "platform/foundation/UserDefaults.h"
+
+void PawnfareViewController::showInfoDialog() {
+    if (infoView) {
+        return;
+    }
+    infoView = std::make_shared<InfoView>(this);
+    view()->addSubview(infoView);
+}
+
+void PawnfareViewController::infoDialogClosed() {
+    if (infoView) {
+        infoView->removeFromSuperview();
+    }
+    infoView.reset();
+    pf::UserDefaults& defaults = pf::UserDefaults::standard();
+    if (!defaults.boolForKey("runAlready")) {
+        defaults.setBool(true, "runAlready");
+        defaults.synchronize();
+    }
+}
