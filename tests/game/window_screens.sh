@@ -1,0 +1,292 @@
+#!/usr/bin/env bash
+# Drives the real program with mouse and keyboard on the current X display:
+# the first run's settings screen (a theme change), the player editor turned
+# towards each seat, and the start of a game; screenshots are checked as it
+# goes. Usage: window_screens.sh PAWNFARE [SHOT_FOLDER]
+set -euo pipefail
+
+exe=$1
+work=$(mktemp -d)
+shots=${2:-$work/shots}
+mkdir -p "$shots"
+pid=""
+cleanup() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        kill "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "window screens: $*" >&2
+    if [ -z "${2:-}" ] && [ "$shots" = "$work/shots" ]; then
+        rm -rf /tmp/pawnfare-window-screens-failed
+        cp -r "$shots" /tmp/pawnfare-window-screens-failed
+        echo "screenshots copied to /tmp/pawnfare-window-screens-failed" >&2
+    else
+        echo "screenshots in $shots" >&2
+    fi
+    exit 1
+}
+
+# Throwaway homes: one that has seen a first run (the reference board), one that has not.
+export XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/data
+
+# Starts the program and works out where its canvas lies on the screen.
+start() {
+    PAWNFARE_EXIT_AFTER=${1:-150} "$exe" &
+    pid=$!
+    local geometry=""
+    for _ in $(seq 1 100); do
+        if geometry=$(xwininfo -name Pawnfare 2>/dev/null); then
+            break
+        fi
+        kill -0 "$pid" 2>/dev/null || fail "pawnfare ended before its window appeared"
+        sleep 0.1
+    done
+    [ -n "$geometry" ] || fail "no Pawnfare window appeared"
+    sleep 1.5
+    geometry=$(xwininfo -name Pawnfare)
+    field() { printf '%s\n' "$geometry" | sed -n "s/^ *$1: *\\(-\\?[0-9]*\\).*/\\1/p"; }
+    local wx wy ww wh
+    wx=$(field "Absolute upper-left X")
+    wy=$(field "Absolute upper-left Y")
+    ww=$(field "Width")
+    wh=$(field "Height")
+    # The 768 x 1024 canvas is scaled to fit the window, centred.
+    read -r scale ox oy < <(awk -v w="$ww" -v h="$wh" -v x="$wx" -v y="$wy" 'BEGIN {
+        s = w / 768; if (h / 1024 < s) s = h / 1024;
+        printf "%f %f %f\n", s, x + (w - 768 * s) / 2, y + (h - 1024 * s) / 2 }')
+}
+stop() {
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    pid=""
+}
+
+# Screen pixel of a canvas point.
+toScreen() {
+    awk -v s="$scale" -v ox="$ox" -v oy="$oy" -v x="$1" -v y="$2" \
+        'BEGIN { printf "%d %d\n", ox + x * s, oy + y * s }'
+}
+# A mouse click at a canvas point, then a pause for the game to answer.
+click() {
+    local sx sy
+    read -r sx sy < <(toScreen "$1" "$2")
+    xdotool mousemove "$sx" "$sy"
+    sleep 0.15
+    xdotool mousedown 1
+    sleep 0.08
+    xdotool mouseup 1
+    sleep "${3:-0.5}"
+}
+shot() {
+    import -window root "$shots/$1.png"
+}
+# A convert -crop geometry for a canvas box.
+crop() {
+    awk -v s="$scale" -v ox="$ox" -v oy="$oy" -v x="$1" -v y="$2" -v w="$3" -v h="$4" \
+        'BEGIN { printf "%dx%d+%d+%d", w * s, h * s, ox + x * s, oy + y * s }'
+}
+# Mean brightness (0 to 1) of a canvas box in a screenshot.
+brightness() {
+    convert "$shots/$1.png" -crop "$(crop "$2" "$3" "$4" "$5")" +repage -colorspace Gray \
+        -format '%[fx:mean]' info:
+}
+# Mean difference (0 to 1) of a canvas box between two screenshots.
+difference() {
+    local box
+    box=$(crop "$3" "$4" "$5" "$6")
+    convert \( "$shots/$1.png" -crop "$box" +repage \) \( "$shots/$2.png" -crop "$box" +repage \) \
+        -compose difference -composite -colorspace Gray -format '%[fx:mean]' info:
+}
+# Share of strongly coloured pixels near a hue in a canvas box.
+hueShare() {
+    convert "$shots/$1.png" -crop "$(crop "$3" "$4" "$5" "$6")" +repage -sample 50% -fx \
+        "d=abs(hue-$2); d=min(d,1-d); (saturation>0.45 && lightness>0.25 && lightness<0.85 && d<0.035) ? 1 : 0" \
+        -format '%[fx:mean]' info:
+}
+# The value line that follows a key in the defaults file ("" when absent).
+storedValue() {
+    grep -A1 "<key>$1</key>" "$defaults" 2>/dev/null | sed -n '2s/^[[:space:]]*//p'
+}
+atLeast() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+greater() { awk -v a="$1" -v b="$2" -v f="$3" 'BEGIN { exit !(a > b * f) }'; }
+
+# Takes screenshot NAME until CHECK NAME passes, for at most LIMIT seconds.
+waitFor() {
+    local name=$1 limit=$2 check=$3
+    local tries
+    tries=$(awk -v l="$limit" 'BEGIN { printf "%d", l / 0.25 }')
+    for _ in $(seq 1 "$tries"); do
+        shot "$name"
+        if "$check" "$name"; then
+            return 0
+        fi
+        kill -0 "$pid" 2>/dev/null || fail "pawnfare ended early"
+        sleep 0.25
+    done
+    return 1
+}
+
+# Canvas boxes of the seats' plates, seats 1 to 4, and the seats' hues
+# (yellow, red, green, blue, as both themes draw them).
+plate=("" "639 0 129 209" "559 895 209 129" "0 815 129 209" "0 0 209 129")
+hue=("" 0.135 0.0 0.40 0.55)
+
+# The editor's panel as the seat's player reads it: the seat-coloured title band
+# along its top edge, and a plain light strip at its far end, in canvas boxes.
+#   seat 1 (right edge, turned a quarter counter-clockwise): band at x 95-140
+#   seat 2 (bottom edge, upright): band at y 265-310
+#   seat 3 (left edge, turned a quarter clockwise): band at x 628-673
+#   seat 4 (top edge, upside down): band at y 714-759
+band=("" "95 316 45 392" "188 265 392 45" "628 316 45 392" "188 714 392 45")
+far=("" "285 316 25 392" "188 455 392 25" "458 316 25 392" "188 544 392 25")
+# Canvas points of the editor's buttons for each seat: the human, computer,
+# leave/cancel and confirm buttons.
+humanAt=("" "190 416" "479 360" "577 607" "289 664")
+compAt=("" "190 366" "529 360" "577 657" "239 664")
+cancelAt=("" "257 600" "295 427" "511 423" "473 597")
+joinAt=("" "257 425" "470 427" "511 598" "298 597")
+editorSeat=0
+editorShown() {
+    local share farShare light
+    share=$(hueShare "$1" "${hue[$editorSeat]}" ${band[$editorSeat]})
+    farShare=$(hueShare "$1" "${hue[$editorSeat]}" ${far[$editorSeat]})
+    light=$(brightness "$1" ${far[$editorSeat]})
+    atLeast "$share" 0.3 && greater "$share" "$farShare" 5 && atLeast "$light" 0.6
+}
+editorGone() { ! editorShown "$1"; }
+openEditor() {
+    local seat=$1 name=$2 x y w h
+    editorSeat=$seat
+    read -r x y w h <<<"${plate[$seat]}"
+    click $((x + w / 2)) $((y + h / 2)) 0.2
+    waitFor "$name" 6 editorShown || fail "seat $seat: no editor turned towards the seat ($name.png)"
+    sleep 0.6 # past the fade-in, when the dialog takes taps
+    shot "$name"
+}
+# Clicks a button of the open editor and waits for the editor to close.
+closeEditorWith() {
+    local point=$1 name=$2
+    # shellcheck disable=SC2086
+    click $point 0.2
+    waitFor "$name" 6 editorGone || fail "seat $editorSeat: the editor stayed open ($name.png)"
+}
+
+echo "reference: the first theme's board, on a later run"
+export XDG_CONFIG_HOME=$work/seen
+mkdir -p "$XDG_CONFIG_HOME/pawnfare"
+cat >"$XDG_CONFIG_HOME/pawnfare/defaults.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict><key>runAlready</key><true/></dict></plist>
+PLIST
+start 20
+shot 00-first-theme
+stop
+
+export XDG_CONFIG_HOME=$work/fresh
+defaults=$XDG_CONFIG_HOME/pawnfare/defaults.plist
+# The board's middle, clear of the plates and the settings button.
+boardBox="150 150 468 700"
+
+echo "step 1: a first run opens the settings screen by itself"
+start
+panelShown() {
+    # The panel, centred at (84, 82, 600, 860), dark over the dimmed board.
+    local logo
+    logo=$(difference "$1" 00-first-theme 214 92 341 146)
+    atLeast "$logo" 0.15
+}
+waitFor 01-first-run 5 panelShown || fail "no settings screen on the first run (01-first-run.png)"
+sleep 0.4 # past the slide-in
+# The second theme's preview, then "Done".
+click 314 732 0.8
+shot 02-second-theme
+click 584 896 0.2
+settingsGone() {
+    local change
+    change=$(difference "$1" 02-second-theme 214 92 341 146)
+    atLeast "$change" 0.15
+}
+waitFor 03-other-theme 5 settingsGone || fail "the settings screen did not close (03-other-theme.png)"
+sleep 0.5
+shot 03-other-theme
+change=$(difference 03-other-theme 00-first-theme $boardBox)
+atLeast "$change" 0.08 || fail "the board still shows the first theme (change $change, 03-other-theme.png)"
+for _ in $(seq 1 20); do
+    [ -f "$defaults" ] && grep -q '<key>runAlready</key>' "$defaults" && break
+    sleep 0.25
+done
+[ "$(storedValue runAlready)" = "<true/>" ] ||
+    fail "runAlready is not set in the defaults file"
+echo "  the board shows the other theme (mean change $change); runAlready stored"
+
+echo "step 2: seat 2 joins as a named human, seat 4 as the computer"
+openEditor 2 04-editor-seat2
+xdotool type --delay 60 "anna"
+sleep 0.4
+shot 05-name-typed
+click ${humanAt[2]} 0.3
+closeEditorWith "${joinAt[2]}" 06-seat2-joined
+read -r x y w h <<<"${plate[2]}"
+change=$(difference 06-seat2-joined 03-other-theme "$x" "$y" "$w" "$h")
+atLeast "$change" 0.008 || fail "seat 2's plate did not change on joining (06-seat2-joined.png)"
+
+openEditor 4 07-editor-seat4
+shot 07-editor-seat4
+click ${compAt[4]} 0.4
+shot 08-seat4-computer
+read -r cx cy <<<"${compAt[4]}"
+change=$(difference 08-seat4-computer 07-editor-seat4 $((cx - 18)) $((cy - 18)) 36 36)
+atLeast "$change" 0.03 || fail "seat 4: the computer button did not take the tap (08-seat4-computer.png)"
+closeEditorWith "${joinAt[4]}" 09-seat4-joined
+
+echo "step 3: the editors of seats 1 and 3 are turned a quarter each way"
+openEditor 1 10-editor-seat1
+click ${compAt[1]} 0.4
+shot 11-seat1-computer
+read -r cx cy <<<"${compAt[1]}"
+change=$(difference 11-seat1-computer 10-editor-seat1 $((cx - 18)) $((cy - 18)) 36 36)
+atLeast "$change" 0.03 || fail "seat 1: the computer button did not take the tap (11-seat1-computer.png)"
+closeEditorWith "${joinAt[1]}" 12-seat1-joined
+read -r x y w h <<<"${plate[1]}"
+change=$(difference 12-seat1-joined 09-seat4-joined "$x" "$y" "$w" "$h")
+atLeast "$change" 0.008 || fail "seat 1's plate did not change on joining (12-seat1-joined.png)"
+
+openEditor 3 13-editor-seat3
+closeEditorWith "${cancelAt[3]}" 14-seat3-cancelled
+read -r x y w h <<<"${plate[3]}"
+change=$(difference 14-seat3-cancelled 12-seat1-joined "$x" "$y" "$w" "$h")
+below "$change" 0.004 || fail "seat 3's plate changed although the editor was cancelled"
+
+echo "step 2 (end): the start button begins the contest"
+plates() {
+    local seat x y w h
+    for seat in 1 2 3 4; do
+        read -r x y w h <<<"${plate[$seat]}"
+        printf '%s ' "$(difference "$1" 14-seat3-cancelled "$x" "$y" "$w" "$h")"
+    done
+}
+contestShown() {
+    [ "$(storedValue gameState)" = "<integer>1</integer>" ]
+}
+click 384 507 0.2
+started=0
+for _ in $(seq 1 24); do
+    if contestShown; then
+        started=1
+        break
+    fi
+    sleep 0.25
+done
+shot 15-contest
+[ "$started" = 1 ] || fail "no contest for the highest throw began (15-contest.png)"
+grep -q '<string>ANNA</string>' "$defaults" || fail "seat 2's name was not stored upper-cased"
+echo "  contest running; the plates changed by $(plates 15-contest)"
+
+stop
+echo "window screens: all steps passed (screenshots in $shots)"
