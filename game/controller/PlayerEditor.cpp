@@ -40,4 +40,3 @@ void PawnfareViewController::editPlayer(int seat) {
     presentViewController(editor, false);
     updateTvFocus();
 }
-
