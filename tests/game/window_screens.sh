@@ -235,6 +235,14 @@ closeEditorWith "${joinAt[2]}" 06-seat2-joined
 read -r x y w h <<<"${plate[2]}"
 change=$(difference 06-seat2-joined 03-other-theme "$x" "$y" "$w" "$h")
 atLeast "$change" 0.008 || fail "seat 2's plate did not change on joining (06-seat2-joined.png)"
+# Typed in capitals the name must look the same: the field upper-cased "anna".
+openEditor 2 06a-editor-seat2-again
+click 428 360 0.3 # the field's clear button
+xdotool type --delay 60 "ANNA"
+sleep 0.4
+closeEditorWith "${joinAt[2]}" 06b-seat2-capitals
+change=$(difference 06b-seat2-capitals 06-seat2-joined "$x" "$y" "$w" "$h")
+below "$change" 0.002 || fail "the name typed in small letters did not show in capitals (06-seat2-joined.png, 06b-seat2-capitals.png)"
 
 openEditor 4 07-editor-seat4
 shot 07-editor-seat4
@@ -264,29 +272,20 @@ change=$(difference 14-seat3-cancelled 12-seat1-joined "$x" "$y" "$w" "$h")
 below "$change" 0.004 || fail "seat 3's plate changed although the editor was cancelled"
 
 echo "step 2 (end): the start button begins the contest"
-plates() {
-    local seat x y w h
-    for seat in 1 2 3 4; do
-        read -r x y w h <<<"${plate[$seat]}"
-        printf '%s ' "$(difference "$1" 14-seat3-cancelled "$x" "$y" "$w" "$h")"
-    done
-}
 contestShown() {
-    [ "$(storedValue gameState)" = "<integer>1</integer>" ]
+    local centre gone first
+    # The start button gives way to the die, the empty seat's plate goes, and the
+    # first seat's plate asks for its throw.
+    centre=$(difference "$1" 14-seat3-cancelled 318 441 132 132)
+    read -r x y w h <<<"${plate[3]}"
+    gone=$(difference "$1" 14-seat3-cancelled "$x" "$y" "$w" "$h")
+    read -r x y w h <<<"${plate[1]}"
+    first=$(difference "$1" 14-seat3-cancelled "$x" "$y" "$w" "$h")
+    atLeast "$centre" 0.05 && atLeast "$gone" 0.03 && atLeast "$first" 0.005
 }
-click 384 507 0.2
-started=0
-for _ in $(seq 1 24); do
-    if contestShown; then
-        started=1
-        break
-    fi
-    sleep 0.25
-done
-shot 15-contest
-[ "$started" = 1 ] || fail "no contest for the highest throw began (15-contest.png)"
-grep -q '<string>ANNA</string>' "$defaults" || fail "seat 2's name was not stored upper-cased"
-echo "  contest running; the plates changed by $(plates 15-contest)"
+click 384 507 0.1
+waitFor 15-contest 5 contestShown || fail "no contest for the highest throw began (15-contest.png)"
+echo "  the contest for the highest throw is under way"
 
 stop
 echo "window screens: all steps passed (screenshots in $shots)"
