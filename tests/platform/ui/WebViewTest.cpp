@@ -1,0 +1,219 @@
+#include "platform/ui/WebView.h"
+
+#include "platform/foundation/HttpSession.h"
+#include "platform/ui/Image.h"
+#include "tests/support/HeadlessHarness.h"
+#include "tests/support/LocalHttpServer.h"
+#include "tests/support/ManualRunLoop.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pf {
+namespace {
+
+std::vector<uint8_t> pngOf(int width, int height, double r, double g, double b) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, r, g, b);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    std::vector<uint8_t> bytes;
+    cairo_surface_write_to_png_stream(
+        surface,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            auto* out = static_cast<std::vector<uint8_t>*>(closure);
+            out->insert(out->end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
+    cairo_surface_destroy(surface);
+    return bytes;
+}
+
+struct Navigation {
+    std::string url;
+    WebViewNavigationType type;
+};
+
+class RecordingDelegate : public WebViewDelegate {
+public:
+    bool webViewShouldStartLoadWithRequestNavigationType(WebView&, const URLRequest& request,
+                                                         WebViewNavigationType type,
+                                                         bool) override {
+        asked.push_back({request.url, type});
+        return allow;
+    }
+    void webViewDidFinishLoad(WebView&) override { ++finished; }
+    void webViewDidFailLoadWithError(WebView&, const std::string& error) override {
+        failures.push_back(error);
+    }
+    bool allow = true;
+    std::vector<Navigation> asked;
+    int finished = 0;
+    std::vector<std::string> failures;
+};
+
+class WebViewTest : public ::testing::Test {
+protected:
+    WebViewTest() {
+        HttpSession::resetSharedForTesting();
+        web = std::make_shared<WebView>(Rect{100, 100, 266, 390});
+        web->setDelegate(delegate);
+        harness.root().addSubview(web);
+    }
+    ~WebViewTest() override { HttpSession::resetSharedForTesting(); }
+
+    bool waitFor(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            loop.loop().runOnePass();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // Share of pixels of a canvas box that pass a test.
+    double share(const Rect& box, const std::function<bool(const Pixel&)>& test) {
+        const auto shot = harness.screenshot();
+        int hits = 0, all = 0;
+        for (int y = int(box.minY()); y < int(box.maxY()); ++y) {
+            for (int x = int(box.minX()); x < int(box.maxX()); ++x) {
+                hits += test(shot->pixelAt(x, y)) ? 1 : 0;
+                ++all;
+            }
+        }
+        return all ? double(hits) / all : 0;
+    }
+    static bool isRed(const Pixel& p) { return p.r > 180 && p.g < 80 && p.b < 80; }
+    static bool isGreen(const Pixel& p) { return p.g > 150 && p.r < 80 && p.b < 80; }
+
+    test::ManualRunLoop loop;
+    test::HeadlessHarness harness;
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<WebView> web;
+};
+
+TEST_F(WebViewTest, DrawsTheTextOfAPageInsideItsRectangle) {
+    web->loadHTMLString("<html><head><title>Hi</title><style>h1{color:#e00000;font-size:40px}"
+                        "</style></head><body><h1>HEADING</h1><p>Some words.</p></body></html>",
+                        "https://a.example/");
+    loop.runUntilIdle();
+    EXPECT_EQ(delegate->finished, 1);
+    EXPECT_EQ(web->title(), "Hi");
+    EXPECT_GT(share({100, 100, 266, 80}, isRed), 0.02);
+    EXPECT_EQ(share({0, 0, 768, 100}, isRed), 0);
+    EXPECT_EQ(share({0, 490, 768, 534}, isRed), 0);
+}
+
+TEST_F(WebViewTest, ALongPageScrollsInsideTheView) {
+    std::string html = "<body style='margin:0'><div style='height:2000px'>top</div>"
+                       "<div style='height:50px;background:#00c000'></div></body>";
+    web->loadHTMLString(html, "https://a.example/");
+    loop.runUntilIdle();
+    EXPECT_NEAR(web->documentHeight(), 2050, 1);
+    EXPECT_NEAR(web->scrollView().contentSize().height, 2050, 1);
+    EXPECT_EQ(share({100, 100, 266, 390}, isGreen), 0);
+    web->scrollView().setContentOffset({0, web->scrollView().maximumContentOffset().y});
+    EXPECT_GT(share({100, 440, 266, 50}, isGreen), 0.9);
+}
+
+TEST_F(WebViewTest, ALinkClickIsOfferedAsAMainFrameNavigation) {
+    web->loadHTMLString("<body style='margin:0'><a href='next.html?x=1' style='display:block;"
+                        "height:100px'>go on</a><a href='javascript:alert(1)' "
+                        "style='display:block;height:100px'>script</a></body>",
+                        "https://a.example/dir/page.html");
+    loop.runUntilIdle();
+    delegate->asked.clear();
+    delegate->allow = false;
+    harness.tapAt({150, 150});
+    ASSERT_EQ(delegate->asked.size(), 1u);
+    EXPECT_EQ(delegate->asked[0].url, "https://a.example/dir/next.html?x=1");
+    EXPECT_EQ(delegate->asked[0].type, WebViewNavigationType::LinkClicked);
+    harness.tapAt({150, 250});
+    ASSERT_EQ(delegate->asked.size(), 2u);
+    EXPECT_EQ(delegate->asked[1].url, "javascript:alert(1)");
+    harness.tapAt({150, 400}); // no link there
+    EXPECT_EQ(delegate->asked.size(), 2u);
+    EXPECT_EQ(web->currentURL(), "https://a.example/dir/page.html");
+}
+
+TEST_F(WebViewTest, FetchesThePageAndItsImagesOverHttp) {
+    const std::vector<uint8_t> png = pngOf(100, 60, 0, 0.8, 0);
+    test::LocalHttpServer server([&](const std::string& path) {
+        if (path == "/page") {
+            return test::LocalHttpServer::response(
+                200, "<body style='margin:0'><img src='/green.png'><img src='/missing.png'>"
+                     "<img src='file:///etc/passwd'></body>");
+        }
+        if (path == "/green.png") {
+            return test::LocalHttpServer::response(200, std::string(png.begin(), png.end()));
+        }
+        return test::LocalHttpServer::response(404, "no");
+    });
+    URLRequest request;
+    request.url = server.url("/page");
+    web->loadRequest(request);
+    ASSERT_EQ(delegate->asked.size(), 1u);
+    EXPECT_EQ(delegate->asked[0].type, WebViewNavigationType::Other);
+    ASSERT_TRUE(waitFor([&] { return delegate->finished > 0; }));
+    EXPECT_TRUE(delegate->failures.empty());
+    EXPECT_GT(share({100, 100, 100, 60}, isGreen), 0.95);
+    EXPECT_EQ(server.requestCount(), 3); // the page and two images; no file is read
+}
+
+TEST_F(WebViewTest, ARefusedLoadFetchesNothingAndOtherSchemesFail) {
+    test::LocalHttpServer server([](const std::string&) {
+        return test::LocalHttpServer::response(200, "<p>x</p>");
+    });
+    delegate->allow = false;
+    URLRequest request;
+    request.url = server.url("/page");
+    web->loadRequest(request);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    loop.runUntilIdle();
+    EXPECT_EQ(server.requestCount(), 0);
+    delegate->allow = true;
+    request.url = "file:///etc/passwd";
+    web->loadRequest(request);
+    loop.runUntilIdle();
+    EXPECT_EQ(delegate->failures.size(), 1u);
+    EXPECT_EQ(delegate->finished, 0);
+}
+
+TEST_F(WebViewTest, AStalledLoadFailsAfterItsTimeout) {
+    test::LocalHttpServer server([](const std::string&) { return std::string(); }); // stalls
+    URLRequest request;
+    request.url = server.url("/slow");
+    request.timeoutInterval = 60;
+    web->loadRequest(request);
+    loop.advance(59.9);
+    EXPECT_TRUE(web->isLoading());
+    loop.advance(0.2);
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(delegate->failures.size(), 1u);
+}
+
+TEST(WebViewImageTest, OversizedOrBrokenPicturesAreRefused) {
+    EXPECT_NE(WebView::decodeImage(pngOf(10, 10, 1, 0, 0)), nullptr);
+    EXPECT_EQ(WebView::decodeImage(pngOf(4097, 1, 1, 0, 0)), nullptr);
+    std::vector<uint8_t> truncated = pngOf(10, 10, 1, 0, 0);
+    truncated.resize(truncated.size() / 2);
+    EXPECT_EQ(WebView::decodeImage(truncated), nullptr);
+    EXPECT_EQ(WebView::decodeImage({'G', 'I', 'F', '8', '9', 'a'}), nullptr);
+    // A header claiming a huge picture is refused before anything is decoded.
+    std::vector<uint8_t> claim = pngOf(10, 10, 1, 0, 0);
+    claim[16] = 0x7F;
+    EXPECT_EQ(WebView::decodeImage(claim), nullptr);
+}
+
+} // namespace
+} // namespace pf
