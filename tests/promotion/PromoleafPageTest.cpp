@@ -305,3 +305,19 @@ TEST_F(PromoleafPageTest, TheShadeDimsTheBoard) {
 
 } // namespace
 } // namespace promoleaf_test
+
+namespace promoleaf_test {
+namespace {
+
+TEST_F(PromoleafPageTest, OnASmallScreenThePanelFillsIt) {
+    pf::DeviceFacts facts;
+    facts.idiom = pf::UserInterfaceIdiom::Phone;
+    facts.machine = "iPhone3,1";
+    pf::Device::setFacts(facts);
+    FMSDCont::resetForTesting();
+    ASSERT_EQ(FMSDCont::screenType(), screenTypeIPhone35);
+    EXPECT_TRUE(near(Promoleaf::panelFrame(), {0, 0, 320, 480}));
+}
+
+} // namespace
+} // namespace promoleaf_test
