@@ -49,8 +49,9 @@ public:
     static void promoleafGoalActionLabel(const std::optional<std::string>& goal,
                                          const std::optional<std::string>& action,
                                          const std::optional<std::string>& label);
-    static void promoleafActivateTokenWithSenderAndReceiver(const std::optional<std::string>& sender,
-                                                            const std::optional<std::string>& receiver);
+    static void
+    promoleafActivateTokenWithSenderAndReceiver(const std::optional<std::string>& sender,
+                                                const std::optional<std::string>& receiver);
     static std::string affiliateToken();
     // The fixed pieces of the av and ver parameters.
     static std::string versionParameter(const std::string& shortVersion);
@@ -70,7 +71,9 @@ public:
                                const SuccessCallback& success, const FailureCallback& failure);
 
     const std::optional<std::string>& PLCustomAppString() const { return PLCustomAppString_; }
-    void setPLCustomAppString(std::optional<std::string> text) { PLCustomAppString_ = std::move(text); }
+    void setPLCustomAppString(std::optional<std::string> text) {
+        PLCustomAppString_ = std::move(text);
+    }
     uint32_t PLbuttonMode() const { return PLbuttonMode_; }
     void setPLbuttonMode(uint32_t mode) { PLbuttonMode_ = mode; }
     uint32_t PLbuttonStyle() const { return PLbuttonStyle_; }
@@ -78,9 +81,13 @@ public:
     const std::optional<std::string>& PLbuttonURL() const { return PLbuttonURL_; }
     void setPLbuttonURL(std::optional<std::string> url) { PLbuttonURL_ = std::move(url); }
     const std::optional<nlohmann::json>& lastResponse() const { return lastResponse_; }
-    void setLastResponse(std::optional<nlohmann::json> response) { lastResponse_ = std::move(response); }
+    void setLastResponse(std::optional<nlohmann::json> response) {
+        lastResponse_ = std::move(response);
+    }
     const std::optional<pf::PlistDictionary>& PLCustomParams() const { return PLCustomParams_; }
-    void setPLCustomParams(std::optional<pf::PlistDictionary> params) { PLCustomParams_ = std::move(params); }
+    void setPLCustomParams(std::optional<pf::PlistDictionary> params) {
+        PLCustomParams_ = std::move(params);
+    }
     // True when the page address is one the page will show (http or https).
     bool hasPageAddress() const;
 

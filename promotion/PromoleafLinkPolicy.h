@@ -14,10 +14,10 @@ struct PromoleafNavigation {
 };
 
 struct PromoleafLinkDecision {
-    bool load = false;                    // let the web view load it
-    bool close = false;                   // start closing the page
-    std::optional<std::string> openURL;   // hand to the platform's opener
-    std::optional<std::string> action;    // tell the delegate (a "dialog" link)
+    bool load = false;                  // let the web view load it
+    bool close = false;                 // start closing the page
+    std::optional<std::string> openURL; // hand to the platform's opener
+    std::optional<std::string> action;  // tell the delegate (a "dialog" link)
 
     bool operator==(const PromoleafLinkDecision&) const = default;
 };

@@ -188,9 +188,8 @@ void Promoleaf::openPage() {
     frontPage->setAnchorPoint(
         pf::Point{(pin.x - cover.x()) / cover.width(), (pin.y - cover.y()) / cover.height()});
     frontPage->setFrame(backPage->frame());
-    pf::animate(0.8, [&] {
-        frontPage->setTransform(pf::AffineTransform::makeRotation(kCoverAngle));
-    });
+    pf::animate(0.8,
+                [&] { frontPage->setTransform(pf::AffineTransform::makeRotation(kCoverAngle)); });
 }
 
 void Promoleaf::close() {

@@ -146,7 +146,8 @@ std::string Promoleaf::versionParameter(const std::string& shortVersion) {
 }
 
 std::string Promoleaf::getAppParams(const std::optional<std::string>& customString) {
-    return getAppParamsForServer(customString, PromoleafSettings::server().value_or(PromoleafServer{}));
+    return getAppParamsForServer(customString,
+                                 PromoleafSettings::server().value_or(PromoleafServer{}));
 }
 
 std::string Promoleaf::getAppParamsForServer(const std::optional<std::string>& customString,
@@ -205,8 +206,8 @@ void Promoleaf::promoleafGoalActionLabel(const std::optional<std::string>& goal,
     }
 }
 
-void Promoleaf::promoleafActivateTokenWithSenderAndReceiver(const std::optional<std::string>& sender,
-                                                            const std::optional<std::string>& receiver) {
+void Promoleaf::promoleafActivateTokenWithSenderAndReceiver(
+    const std::optional<std::string>& sender, const std::optional<std::string>& receiver) {
     const std::optional<PromoleafServer> server = PromoleafSettings::server();
     if (!sender || sender->empty() || !receiver || receiver->empty() || !server) {
         return;
@@ -237,11 +238,10 @@ void Promoleaf::sendPromoleafRequestwithSuccessFailureCalledAfterClosed(SuccessC
     if (afterClosed) {
         url += "&plclosed=1";
     }
-    pf::HttpSession::shared().get(
-        url, [page = self(), success = std::move(success), failure = std::move(failure)](
-                 pf::HttpResponse response) {
-            page->handlePromoleafAnswer(response.body, response.error, success, failure);
-        });
+    pf::HttpSession::shared().get(url, [page = self(), success = std::move(success),
+                                        failure = std::move(failure)](pf::HttpResponse response) {
+        page->handlePromoleafAnswer(response.body, response.error, success, failure);
+    });
 }
 
 void Promoleaf::handlePromoleafAnswer(const std::vector<uint8_t>& body, const std::string& error,

@@ -8,8 +8,7 @@
 namespace {
 
 // Call-backs of the controller that reach it only while it lives.
-template <typename Work>
-auto whileAlive(PawnfareViewController& controller, Work work) {
+template <typename Work> auto whileAlive(PawnfareViewController& controller, Work work) {
     std::weak_ptr<int> alive = controller.promoleafLifetime;
     PawnfareViewController* target = &controller;
     return [alive, target, work](auto&&... args) {
@@ -27,12 +26,12 @@ void PawnfareViewController::promoleafSendRequestWithAfterClosed(bool afterClose
         promoleaf = Promoleaf::initWithDelegate({});
     }
     promoleaf->sendPromoleafRequestwithSuccessFailureCalledAfterClosed(
-        whileAlive(*this, [afterClosed](PawnfareViewController& self, Promoleaf& page) {
-            self.onPromoleafResponse(page, afterClosed);
-        }),
-        whileAlive(*this, [](PawnfareViewController& self, const std::string& error) {
-            self.onPromoleafFailure(error);
-        }),
+        whileAlive(*this,
+                   [afterClosed](PawnfareViewController& self, Promoleaf& page) {
+                       self.onPromoleafResponse(page, afterClosed);
+                   }),
+        whileAlive(*this, [](PawnfareViewController& self,
+                             const std::string& error) { self.onPromoleafFailure(error); }),
         afterClosed);
 }
 
@@ -63,11 +62,11 @@ void PawnfareViewController::PromoleafProcessReponse(Promoleaf& page, bool answe
         !promoleafVisited && !promoleafOpenPending) {
         promoleafOpenPending = true;
         pf::RunLoop::main().performAfter(0.5, whileAlive(*this, [](PawnfareViewController& self) {
-            self.promoleafOpenPending = false;
-            if (!self.promoleafVisited) {
-                self.promoleafButtonAction();
-            }
-        }));
+                                             self.promoleafOpenPending = false;
+                                             if (!self.promoleafVisited) {
+                                                 self.promoleafButtonAction();
+                                             }
+                                         }));
     }
     const std::shared_ptr<pf::Image> image = SDC::themeImage(picture);
     promoleafButton->setBackgroundImage(image, pf::ControlStateNormal);

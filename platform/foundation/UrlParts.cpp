@@ -38,7 +38,8 @@ bool isDottedLoopback(const std::string& host) {
         const size_t dot = std::min(host.find('.', i), host.size());
         const std::string piece = host.substr(i, dot - i);
         if (piece.empty() || piece.size() > 3 ||
-            !std::all_of(piece.begin(), piece.end(), [](unsigned char c) { return std::isdigit(c); }) ||
+            !std::all_of(piece.begin(), piece.end(),
+                         [](unsigned char c) { return std::isdigit(c); }) ||
             std::stoi(piece) > 255) {
             return false;
         }
@@ -58,9 +59,8 @@ std::optional<UrlParts> parseUrl(const std::string& url) {
         return std::nullopt;
     }
     std::unique_ptr<CURLU, UrlHandleFree> handle(curl_url());
-    if (!handle ||
-        curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
-            CURLUE_OK) {
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(),
+                                CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
         return std::nullopt;
     }
     UrlParts parts;

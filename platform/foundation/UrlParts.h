@@ -13,7 +13,7 @@ struct UrlParts {
     std::string host;
     std::string port;
     std::string path;
-    std::string query;    // without the "?"; "" when none
+    std::string query; // without the "?"; "" when none
     bool hasQuery = false;
 };
 

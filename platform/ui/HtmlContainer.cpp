@@ -84,10 +84,14 @@ void addRoundedBox(cairo_t* cr, const litehtml::position& box, const litehtml::b
         cairo_arc(cr, 0, 0, 1, from, to);
         cairo_restore(cr);
     };
-    const double tlx = std::min<double>(r.top_left_x, w / 2), tly = std::min<double>(r.top_left_y, h / 2);
-    const double trx = std::min<double>(r.top_right_x, w / 2), tr_y = std::min<double>(r.top_right_y, h / 2);
-    const double brx = std::min<double>(r.bottom_right_x, w / 2), bry = std::min<double>(r.bottom_right_y, h / 2);
-    const double blx = std::min<double>(r.bottom_left_x, w / 2), bly = std::min<double>(r.bottom_left_y, h / 2);
+    const double tlx = std::min<double>(r.top_left_x, w / 2),
+                 tly = std::min<double>(r.top_left_y, h / 2);
+    const double trx = std::min<double>(r.top_right_x, w / 2),
+                 tr_y = std::min<double>(r.top_right_y, h / 2);
+    const double brx = std::min<double>(r.bottom_right_x, w / 2),
+                 bry = std::min<double>(r.bottom_right_y, h / 2);
+    const double blx = std::min<double>(r.bottom_left_x, w / 2),
+                 bly = std::min<double>(r.bottom_left_y, h / 2);
     cairo_new_sub_path(cr);
     if (tlx > 0 && tly > 0) {
         corner(x + tlx, y + tly, tlx, tly, M_PI, 1.5 * M_PI);
@@ -135,7 +139,8 @@ litehtml::context& HtmlContainer::context() {
     return *shared;
 }
 
-std::string HtmlContainer::resolveAgainst(const std::string& address, const std::string& base) const {
+std::string HtmlContainer::resolveAgainst(const std::string& address,
+                                          const std::string& base) const {
     std::string trimmed = address;
     const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
     trimmed.erase(trimmed.begin(), std::find_if(trimmed.begin(), trimmed.end(), notSpace));
@@ -318,8 +323,8 @@ void HtmlContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::lis
             cairo_restore(cr);
             const int width = text_width(number.c_str(), marker.font);
             auto* font = reinterpret_cast<Font*>(marker.font);
-            litehtml::position at(marker.pos.x + marker.pos.width - width, marker.pos.y,
-                                  width, font->metrics.height);
+            litehtml::position at(marker.pos.x + marker.pos.width - width, marker.pos.y, width,
+                                  font->metrics.height);
             at.y = marker.pos.bottom() - font->metrics.height + font->metrics.descent;
             draw_text(hdc, number.c_str(), marker.font, marker.color, at);
             return;
@@ -452,7 +457,8 @@ void HtmlContainer::set_base_url(const litehtml::tchar_t* base_url) {
     }
 }
 
-void HtmlContainer::link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) {}
+void HtmlContainer::link(const std::shared_ptr<litehtml::document>&,
+                         const litehtml::element::ptr&) {}
 
 void HtmlContainer::on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr&) {
     if (url && *url) {
@@ -520,9 +526,9 @@ void HtmlContainer::get_client_rect(litehtml::position& client) const {
     client = litehtml::position(0, 0, clientWidth_, clientHeight_);
 }
 
-std::shared_ptr<litehtml::element> HtmlContainer::create_element(
-    const litehtml::tchar_t*, const litehtml::string_map&,
-    const std::shared_ptr<litehtml::document>&) {
+std::shared_ptr<litehtml::element>
+HtmlContainer::create_element(const litehtml::tchar_t*, const litehtml::string_map&,
+                              const std::shared_ptr<litehtml::document>&) {
     return nullptr;
 }
 

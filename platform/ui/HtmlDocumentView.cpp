@@ -18,8 +18,8 @@ HtmlDocumentView::~HtmlDocumentView() {
     document_.reset();
 }
 
-void HtmlDocumentView::setDocument(const std::string& html, const std::string& baseURL,
-                                   int width, int visibleHeight) {
+void HtmlDocumentView::setDocument(const std::string& html, const std::string& baseURL, int width,
+                                   int visibleHeight) {
     clear();
     container_ = std::make_unique<HtmlContainer>(baseURL, width, visibleHeight);
     const std::string text = repairedUtf8(html);
@@ -58,9 +58,9 @@ void HtmlDocumentView::draw(cairo_t* cr, const Rect&, double opacity) {
     }
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-    const litehtml::position clip(static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(y1)),
-                                  static_cast<int>(std::ceil(x2 - x1)) + 1,
-                                  static_cast<int>(std::ceil(y2 - y1)) + 1);
+    const litehtml::position clip(
+        static_cast<int>(std::floor(x1)), static_cast<int>(std::floor(y1)),
+        static_cast<int>(std::ceil(x2 - x1)) + 1, static_cast<int>(std::ceil(y2 - y1)) + 1);
     const bool group = opacity < 1.0;
     if (group) {
         cairo_push_group(cr);

@@ -46,12 +46,14 @@ std::shared_ptr<Image> WebView::decodeImage(const std::vector<uint8_t>& bytes) {
     static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     // The header chunk comes first: length, "IHDR", width, height.
     if (bytes.size() < 33 || bytes.size() > kMaxImageBytes ||
-        std::memcmp(bytes.data(), kSignature, 8) != 0 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
+        std::memcmp(bytes.data(), kSignature, 8) != 0 ||
+        std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
         return nullptr;
     }
     const uint32_t width = bigEndian32(bytes.data() + 16);
     const uint32_t height = bigEndian32(bytes.data() + 20);
-    if (width == 0 || height == 0 || width > uint32_t(kMaxImageSide) || height > uint32_t(kMaxImageSide)) {
+    if (width == 0 || height == 0 || width > uint32_t(kMaxImageSide) ||
+        height > uint32_t(kMaxImageSide)) {
         return nullptr;
     }
     ByteReader reader{&bytes};
@@ -100,7 +102,8 @@ void WebView::relayout() {
     const Point most = scrollView_->maximumContentOffset();
     const Point offset = scrollView_->contentOffset();
     if (offset.y > most.y || offset.x > most.x) {
-        scrollView_->setContentOffset(Point{std::min(offset.x, most.x), std::min(offset.y, most.y)});
+        scrollView_->setContentOffset(
+            Point{std::min(offset.x, most.x), std::min(offset.y, most.y)});
     }
 }
 
@@ -114,7 +117,8 @@ std::string WebView::title() const {
 
 bool WebView::askDelegate(const URLRequest& request, WebViewNavigationType type) {
     if (auto delegate = delegate_.lock()) {
-        return delegate->webViewShouldStartLoadWithRequestNavigationType(*this, request, type, true);
+        return delegate->webViewShouldStartLoadWithRequestNavigationType(*this, request, type,
+                                                                         true);
     }
     return true;
 }

@@ -15,7 +15,14 @@ class Image;
 class WebView;
 
 // How a load came about (the toolkit's navigation types).
-enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+enum class WebViewNavigationType {
+    LinkClicked,
+    FormSubmitted,
+    BackForward,
+    Reload,
+    FormResubmitted,
+    Other
+};
 
 struct URLRequest {
     std::string url;

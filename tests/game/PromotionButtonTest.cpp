@@ -54,8 +54,8 @@ TEST_F(PromotionButtonTest, TheModeChoosesThePictureOrHidesTheButton) {
         uint32_t mode;
         const char* picture; // nullptr: hidden
     };
-    const Case cases[] = {{1, "promo.leaf.png"},      {2, "promo.leaf.glow.png"},
-                          {3, "promo.leaf.png"},      {4, "promo.leaf.glow.png"},
+    const Case cases[] = {{1, "promo.leaf.png"},           {2, "promo.leaf.glow.png"},
+                          {3, "promo.leaf.png"},           {4, "promo.leaf.glow.png"},
                           {4294967295u, "promo.leaf.png"}, {0, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -66,8 +66,9 @@ TEST_F(PromotionButtonTest, TheModeChoosesThePictureOrHidesTheButton) {
         }
         EXPECT_FALSE(board.promoleafButton->isHidden());
         EXPECT_TRUE(samePixels(buttonPicture(), SDC::themeImage(c.picture)));
-        EXPECT_TRUE(samePixels(board.promoleafButton->backgroundImageForState(pf::ControlStateHighlighted),
-                               SDC::themeImage(c.picture)));
+        EXPECT_TRUE(
+            samePixels(board.promoleafButton->backgroundImageForState(pf::ControlStateHighlighted),
+                       SDC::themeImage(c.picture)));
     }
 }
 
@@ -127,9 +128,8 @@ TEST_F(PromotionButtonTest, WithoutAPageAddressTheButtonAddsNothing) {
 }
 
 TEST_F(PromotionButtonTest, ClosingTheVisitAsksAgainMarkedAsAfterAVisit) {
-    pf::test::LocalHttpServer server([](const std::string&) {
-        return pf::test::LocalHttpServer::response(200, "no marker");
-    });
+    pf::test::LocalHttpServer server(
+        [](const std::string&) { return pf::test::LocalHttpServer::response(200, "no marker"); });
     pf::UserDefaults::standard().setString("http://127.0.0.1:" + std::to_string(server.port()),
                                            PromoleafSettings::kServerURLKey);
     answer(2, false);

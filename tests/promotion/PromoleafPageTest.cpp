@@ -138,8 +138,7 @@ TEST_F(PromoleafPageTest, ALoadedPageFadesTheSweepAndSwingsTheCoverAboutTheNail)
     const pf::AffineTransform t = page->frontPage->presentationTransform();
     EXPECT_NEAR(std::atan2(t.b, t.a), 1.7453293, 1e-6);
     // The nail stays where it is: the cover turns about it.
-    const pf::Point pin = page->frontPage->convertPointToView(
-        {30.5, 451.5}, page->pannel.get());
+    const pf::Point pin = page->frontPage->convertPointToView({30.5, 451.5}, page->pannel.get());
     EXPECT_NEAR(pin.x, 30.5, 1e-6);
     EXPECT_NEAR(pin.y, 451.5, 1e-6);
 
@@ -237,8 +236,8 @@ TEST_F(PromoleafPageTest, APendingOpenDuringTheCloseDoesNotOpenTheCover) {
 }
 
 TEST_F(PromoleafPageTest, WithoutAWebAddressNothingIsBuilt) {
-    for (const char* address : {"", "file:///etc/passwd", "mailto:x@a.example", "javascript:x",
-                                "close://", "http://"}) {
+    for (const char* address :
+         {"", "file:///etc/passwd", "mailto:x@a.example", "javascript:x", "close://", "http://"}) {
         SCOPED_TRACE(address);
         page->setPLbuttonURL(std::string(address));
         EXPECT_FALSE(page->hasPageAddress());
@@ -277,8 +276,8 @@ TEST_F(PromoleafPageTest, TheFirstLoadGoesThroughThePolicyWithTheParametersOnlyO
     configureServer("https://promo.example");
     page->setPLbuttonURL("https://promo.example/page?id=7");
     page->show();
-    EXPECT_EQ(page->webView->currentURL().rfind("https://promo.example/page?id=7&m=iPad&v=12.0&", 0),
-              0u)
+    EXPECT_EQ(
+        page->webView->currentURL().rfind("https://promo.example/page?id=7&m=iPad&v=12.0&", 0), 0u)
         << page->webView->currentURL();
     page->close();
     advance(1.3);

@@ -208,9 +208,8 @@ TEST_F(PromoleafRequestTest, NothingIsSentWithoutAServerAddress) {
     pf::UserDefaults::standard().removeObjectForKey(PromoleafSettings::kServerURLKey);
     page->setPLbuttonMode(2);
     int calls = 0;
-    page->sendPromoleafRequestwithSuccessFailureCalledAfterClosed([&](Promoleaf&) { ++calls; },
-                                                                  [&](const std::string&) { ++calls; },
-                                                                  false);
+    page->sendPromoleafRequestwithSuccessFailureCalledAfterClosed(
+        [&](Promoleaf&) { ++calls; }, [&](const std::string&) { ++calls; }, false);
     runLoop.runUntilIdle();
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(page->PLbuttonMode(), 0u);
@@ -218,8 +217,10 @@ TEST_F(PromoleafRequestTest, NothingIsSentWithoutAServerAddress) {
 }
 
 TEST_F(PromoleafRequestTest, AGoalIsReportedOnce) {
-    Promoleaf::promoleafGoalActionLabel(std::string("won"), std::string("com.x.Game"), std::nullopt);
-    Promoleaf::promoleafGoalActionLabel(std::string("won"), std::string("com.x.Game"), std::nullopt);
+    Promoleaf::promoleafGoalActionLabel(std::string("won"), std::string("com.x.Game"),
+                                        std::nullopt);
+    Promoleaf::promoleafGoalActionLabel(std::string("won"), std::string("com.x.Game"),
+                                        std::nullopt);
     Promoleaf::promoleafGoalActionLabel(std::string(""), std::string("a"), std::nullopt);
     ASSERT_TRUE(waitFor([&] { return answers.server().requestCount() >= 1; }));
     runLoop.runUntilIdle();
@@ -259,9 +260,9 @@ TEST_F(PromoleafRequestTest, PageAddressesGetTheParametersOnlyOnTheServerOverHtt
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         std::string expected = c.expected;
-        if (const size_t p = expected.find('P', expected.find('?') == std::string::npos
-                                                    ? std::string::npos
-                                                    : expected.find('?'));
+        if (const size_t p =
+                expected.find('P', expected.find('?') == std::string::npos ? std::string::npos
+                                                                           : expected.find('?'));
             p != std::string::npos) {
             expected.replace(p, 1, params);
         }
@@ -310,7 +311,8 @@ TEST_F(PromoleafRequestTest, TextsOfTheFacts) {
     EXPECT_EQ(Promoleaf::versionParameter("2.0.1"), "2.00");
     EXPECT_EQ(Promoleaf::versionParameter("1.5"), "1.50");
     EXPECT_EQ(Promoleaf::versionParameter("beta"), "0.00");
-    EXPECT_EQ(Promoleaf::getMD5FromString(std::string("abc\0def", 7)), Promoleaf::getMD5FromString("abc"));
+    EXPECT_EQ(Promoleaf::getMD5FromString(std::string("abc\0def", 7)),
+              Promoleaf::getMD5FromString("abc"));
     EXPECT_EQ(PromoleafSDCont::deviceNameForModel("iPad3,5"), "iPad 3 (GSM+CDMA)");
     EXPECT_EQ(PromoleafSDCont::deviceNameForModel("iPhone9,1"), "Unknown");
     EXPECT_EQ(PromoleafSDCont::deviceName(), "iPhone 5 (GSM+CDMA)");
@@ -324,7 +326,8 @@ TEST_F(PromoleafRequestTest, StandByIdentifiersAreMadeOnceAndKept) {
     EXPECT_EQ(pf::UserDefaults::standard().stringForKey("identifierForVendor"), first);
     EXPECT_EQ(first, [&] {
         std::string upper = first;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return upper;
     }());
 }

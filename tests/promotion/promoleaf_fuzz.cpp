@@ -29,7 +29,8 @@ public:
     template <typename T, size_t N> const T& pick(const T (&items)[N]) { return items[below(N)]; }
 
     std::string noise(size_t most) {
-        static const char kBytes[] = "|%7C/:.?#&=@ \t\n\"'<>\\{}[],0123456789abcdefABCDEF\x01\x7F\xC3\xA9\xFF";
+        static const char kBytes[] =
+            "|%7C/:.?#&=@ \t\n\"'<>\\{}[],0123456789abcdefABCDEF\x01\x7F\xC3\xA9\xFF";
         std::string text;
         const size_t length = below(most + 1);
         for (size_t i = 0; i < length; ++i) {
@@ -39,13 +40,20 @@ public:
     }
 
     std::string link() {
-        static const char* kSchemes[] = {"http", "https", "close", "safari", "safaris", "dialog",
-                                         "mailto", "file", "javascript", "data", "ftp", "CLOSE",
-                                         "Safari", "DiAlOg", "itms-apps", "", "x-desktop"};
+        static const char* kSchemes[] = {"http",   "https",    "close",  "safari",     "safaris",
+                                         "dialog", "mailto",   "file",   "javascript", "data",
+                                         "ftp",    "CLOSE",    "Safari", "DiAlOg",     "itms-apps",
+                                         "",       "x-desktop"};
         static const char* kJoins[] = {"://", ":", ":///", "://|", ""};
-        static const char* kRests[] = {"a.example/p", "https|a.example", "file|/etc/passwd",
-                                       "mailto:x@a.example", "usr/share/applications/x.desktop",
-                                       "javascript:alert(1)", "http%7Ca.example", "", "close://"};
+        static const char* kRests[] = {"a.example/p",
+                                       "https|a.example",
+                                       "file|/etc/passwd",
+                                       "mailto:x@a.example",
+                                       "usr/share/applications/x.desktop",
+                                       "javascript:alert(1)",
+                                       "http%7Ca.example",
+                                       "",
+                                       "close://"};
         std::string url = std::string(pick(kSchemes)) + pick(kJoins);
         url += below(2) ? pick(kRests) : noise(24);
         if (below(4) == 0) {
@@ -55,18 +63,37 @@ public:
     }
 
     std::string value() {
-        static const char* kValues[] = {"0", "1", "2", "4", "-1", "4.9", "1e300", "-1e300",
-                                        "4294967298", "true", "false", "null", "\"2\"",
-                                        "\" 3abc\"", "\"\"", "[]", "{}", "[1,[2,[3]]]",
-                                        "{\"a\":{\"b\":1}}", "\"http://127.0.0.1/p\"",
-                                        "\"https://a.example/page?x=1\"", "\"file:///etc/passwd\"",
-                                        "\"javascript:alert(1)\"", "\"\\u0000\"", "18446744073709551615"};
+        static const char* kValues[] = {"0",
+                                        "1",
+                                        "2",
+                                        "4",
+                                        "-1",
+                                        "4.9",
+                                        "1e300",
+                                        "-1e300",
+                                        "4294967298",
+                                        "true",
+                                        "false",
+                                        "null",
+                                        "\"2\"",
+                                        "\" 3abc\"",
+                                        "\"\"",
+                                        "[]",
+                                        "{}",
+                                        "[1,[2,[3]]]",
+                                        "{\"a\":{\"b\":1}}",
+                                        "\"http://127.0.0.1/p\"",
+                                        "\"https://a.example/page?x=1\"",
+                                        "\"file:///etc/passwd\"",
+                                        "\"javascript:alert(1)\"",
+                                        "\"\\u0000\"",
+                                        "18446744073709551615"};
         return pick(kValues);
     }
 
     std::string answer() {
-        static const char* kKeys[] = {"PLbuttonMode", "PLbuttonStyle", "PLbuttonURL", "showBadge",
-                                      "autoOpenPromoleaf", "other"};
+        static const char* kKeys[] = {"PLbuttonMode", "PLbuttonStyle",     "PLbuttonURL",
+                                      "showBadge",    "autoOpenPromoleaf", "other"};
         std::string body;
         const size_t kind = below(10);
         if (kind == 0) {
@@ -151,8 +178,9 @@ int main(int argc, char** argv) {
     for (long n = 0; n < cases; ++n) {
         // An answer.
         const std::string body = fuzz.answer();
-        page->handlePromoleafAnswer(std::vector<uint8_t>(body.begin(), body.end()), "",
-                                    [](Promoleaf&) {}, [](const std::string&) {});
+        page->handlePromoleafAnswer(
+            std::vector<uint8_t>(body.begin(), body.end()), "", [](Promoleaf&) {},
+            [](const std::string&) {});
         if (page->hasPageAddress() && !openableScheme(*page->PLbuttonURL())) {
             std::fprintf(stderr, "page address kept: %s\n", page->PLbuttonURL()->c_str());
             ++failures;
@@ -162,8 +190,10 @@ int main(int argc, char** argv) {
         linkClicked = fuzz.below(2) == 0;
         mainFrame = fuzz.below(4) != 0;
         const std::string url = fuzz.link();
-        const PromoleafLinkDecision decision = PromoleafLinkPolicy::decide({url, mainFrame, linkClicked});
-        if (decision.openURL && (!openableScheme(*decision.openURL) || !linkClicked || !mainFrame)) {
+        const PromoleafLinkDecision decision =
+            PromoleafLinkPolicy::decide({url, mainFrame, linkClicked});
+        if (decision.openURL &&
+            (!openableScheme(*decision.openURL) || !linkClicked || !mainFrame)) {
             std::fprintf(stderr, "would open: %s\n", decision.openURL->c_str());
             ++failures;
         }
@@ -175,7 +205,8 @@ int main(int argc, char** argv) {
             request.url = url;
             page->webViewShouldStartLoadWithRequestNavigationType(
                 *page->webView, request,
-                linkClicked ? pf::WebViewNavigationType::LinkClicked : pf::WebViewNavigationType::Other,
+                linkClicked ? pf::WebViewNavigationType::LinkClicked
+                            : pf::WebViewNavigationType::Other,
                 mainFrame);
             page->close();
             runLoop.advance(1.3);

@@ -56,8 +56,9 @@ int main() {
     pf::test::LocalHttpServer server([&](const std::string& path) {
         using Server = pf::test::LocalHttpServer;
         if (path.rfind("/pl_q.php?", 0) == 0) {
-            return Server::response(200, ">PL>|{\"PLbuttonMode\":2,\"PLbuttonURL\":\"http://127.0.0.1:" +
-                                             std::to_string(port) + "/page.html\"}");
+            return Server::response(200,
+                                    ">PL>|{\"PLbuttonMode\":2,\"PLbuttonURL\":\"http://127.0.0.1:" +
+                                        std::to_string(port) + "/page.html\"}");
         }
         if (path.rfind("/page.html", 0) == 0) {
             return Server::response(200, kPage, "Content-Type: text/html; charset=utf-8\r\n");

@@ -171,9 +171,8 @@ TEST_F(WebViewTest, FetchesThePageAndItsImagesOverHttp) {
 }
 
 TEST_F(WebViewTest, ARefusedLoadFetchesNothingAndOtherSchemesFail) {
-    test::LocalHttpServer server([](const std::string&) {
-        return test::LocalHttpServer::response(200, "<p>x</p>");
-    });
+    test::LocalHttpServer server(
+        [](const std::string&) { return test::LocalHttpServer::response(200, "<p>x</p>"); });
     delegate->allow = false;
     URLRequest request;
     request.url = server.url("/page");
