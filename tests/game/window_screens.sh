@@ -167,6 +167,15 @@ openEditor() {
     waitFor "$name" 6 editorShown || fail "seat $seat: no editor turned towards the seat ($name.png)"
     sleep 0.6 # past the fade-in, when the dialog takes taps
     shot "$name"
+    editorShot=$name
+}
+# The open editor's computer button has changed its look since the editor opened.
+editorShot=""
+computerChosen() {
+    local cx cy change
+    read -r cx cy <<<"${compAt[$editorSeat]}"
+    change=$(difference "$1" "$editorShot" $((cx - 18)) $((cy - 18)) 36 36)
+    atLeast "$change" 0.03
 }
 # Clicks a button of the open editor and waits for the editor to close.
 closeEditorWith() {
@@ -245,21 +254,16 @@ change=$(difference 06b-seat2-capitals 06-seat2-joined "$x" "$y" "$w" "$h")
 below "$change" 0.002 || fail "the name typed in small letters did not show in capitals (06-seat2-joined.png, 06b-seat2-capitals.png)"
 
 openEditor 4 07-editor-seat4
-shot 07-editor-seat4
-click ${compAt[4]} 0.4
-shot 08-seat4-computer
-read -r cx cy <<<"${compAt[4]}"
-change=$(difference 08-seat4-computer 07-editor-seat4 $((cx - 18)) $((cy - 18)) 36 36)
-atLeast "$change" 0.03 || fail "seat 4: the computer button did not take the tap (08-seat4-computer.png)"
+click ${compAt[4]} 0.1
+waitFor 08-seat4-computer 4 computerChosen ||
+    fail "seat 4: the computer button did not take the tap (08-seat4-computer.png)"
 closeEditorWith "${joinAt[4]}" 09-seat4-joined
 
 echo "step 3: the editors of seats 1 and 3 are turned a quarter each way"
 openEditor 1 10-editor-seat1
-click ${compAt[1]} 0.4
-shot 11-seat1-computer
-read -r cx cy <<<"${compAt[1]}"
-change=$(difference 11-seat1-computer 10-editor-seat1 $((cx - 18)) $((cy - 18)) 36 36)
-atLeast "$change" 0.03 || fail "seat 1: the computer button did not take the tap (11-seat1-computer.png)"
+click ${compAt[1]} 0.1
+waitFor 11-seat1-computer 4 computerChosen ||
+    fail "seat 1: the computer button did not take the tap (11-seat1-computer.png)"
 closeEditorWith "${joinAt[1]}" 12-seat1-joined
 read -r x y w h <<<"${plate[1]}"
 change=$(difference 12-seat1-joined 09-seat4-joined "$x" "$y" "$w" "$h")
