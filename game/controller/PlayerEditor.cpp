@@ -32,7 +32,8 @@ void PawnfareViewController::editPlayer(int seat) {
     editor->setOrientation(orientationForSeat(seat));
 
     // The board, darkened, behind the dialog and turned with it.
-    std::shared_ptr<pf::ImageView> background = getBackgroundViewForOrientation(editor->orientation());
+    std::shared_ptr<pf::ImageView> background =
+        getBackgroundViewForOrientation(editor->orientation());
     background->setBackgroundColor(pf::Color::blackColor());
     background->setAlpha(0.6);
     editor->view()->insertSubviewAtIndex(background, 0);

@@ -135,8 +135,9 @@ EditPlayerView::~EditPlayerView() {
 }
 
 void EditPlayerView::updateHumanCompButtons() {
-    btnHuman->setBackgroundImage(SDC::themeImageStretchableCap(isHuman ? "human.png" : "humanOff.png", 8),
-                                 pf::ControlStateNormal);
+    btnHuman->setBackgroundImage(
+        SDC::themeImageStretchableCap(isHuman ? "human.png" : "humanOff.png", 8),
+        pf::ControlStateNormal);
     btnComp->setBackgroundImage(
         SDC::themeImageStretchableCap(isHuman ? "computerOff.png" : "computer.png", 8),
         pf::ControlStateNormal);

@@ -73,8 +73,8 @@ InfoView::InfoView(PawnfareViewController* host) : pf::View(host->view()->bounds
     cont->setFrame({panelX, kHiddenY, kPanelWidth, 100});
     yo = 10;
 
-    auto logo = std::make_shared<pf::ImageView>(
-        pf::Rect{(cont->bounds().width() - 341) / 2, yo, 341, 146});
+    auto logo =
+        std::make_shared<pf::ImageView>(pf::Rect{(cont->bounds().width() - 341) / 2, yo, 341, 146});
     logo->setImage(pf::Image::imageNamed("logo.250.png"));
     logo->setBackgroundColor(pf::Color::clearColor());
     cont->addSubview(logo);
@@ -365,8 +365,7 @@ void InfoView::slideOutThen(std::function<void()> followUp) {
     closing_ = true;
     // Held until the follow-up has run: closing removes the screen from the board.
     auto self = shared_from_this();
-    const pf::Rect hidden{(bounds().width() - kPanelWidth) / 2, kHiddenY, kPanelWidth,
-                          yo + 70.0};
+    const pf::Rect hidden{(bounds().width() - kPanelWidth) / 2, kHiddenY, kPanelWidth, yo + 70.0};
     pf::animate(
         kSlideDuration,
         [this, hidden] {

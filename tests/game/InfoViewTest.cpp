@@ -1,6 +1,6 @@
+#include "game/screens/InfoView.h"
 #include "game/board/PlayerRecord.h"
 #include "game/board/PlayerView.h"
-#include "game/screens/InfoView.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Image.h"
@@ -262,9 +262,8 @@ TEST_P(InfoViewSliderTest, TheSixChanceIsTheSliderValueCutToAWholeNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, InfoViewSliderTest,
-                         ::testing::Values(SlideCase{0.0, 0}, SlideCase{0.99, 0},
-                                           SlideCase{5.9, 5}, SlideCase{6.0, 6},
-                                           SlideCase{9.0, 6}));
+                         ::testing::Values(SlideCase{0.0, 0}, SlideCase{0.99, 0}, SlideCase{5.9, 5},
+                                           SlideCase{6.0, 6}, SlideCase{9.0, 6}));
 
 TEST_F(InfoViewTest, DraggingTheSliderToTheEndStoresSix) {
     InfoView& screen = open();
@@ -319,7 +318,8 @@ class InfoViewThemeRowTest : public InfoViewTest, public ::testing::WithParamInt
 TEST_P(InfoViewThemeRowTest, FourThemesFitAndFiveScroll) {
     // Counted from the folder: asking the settings would fix the folder they read.
     size_t shipped = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::getenv("PAWNFARE_RESOURCES"))) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::getenv("PAWNFARE_RESOURCES"))) {
         shipped += entry.path().filename().string().ends_with(".theme.bundle");
     }
     ScratchResources resources;
@@ -390,7 +390,8 @@ TEST_F(InfoViewTest, TapsDuringTheSlideInDoNothing) {
     const pf::Rect moving = shown()->btnDone->frame().offsetBy(
         shown()->cont->presentationFrame().x(), shown()->cont->presentationFrame().y());
     tapAt(moving.center());
-    tapAt(shown()->diceModeComp->frame()
+    tapAt(shown()
+              ->diceModeComp->frame()
               .offsetBy(shown()->cont->presentationFrame().x(),
                         shown()->cont->presentationFrame().y())
               .center());

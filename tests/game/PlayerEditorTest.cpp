@@ -105,16 +105,26 @@ TEST_P(EditorSeatTest, OpensTurnedTowardsTheSeatAndTakesTapsWhereTheButtonsShow)
     EXPECT_FALSE(controller->view()->isHidden());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Seats, EditorSeatTest,
-    ::testing::Values(
-        // Right edge: the dialog's top points to the canvas's left edge.
-        SeatCase{1, 4, {1024, 768}, {296, 90}, [](pf::Point p) { return pf::Point{p.y, 1024 - p.x}; }},
-        SeatCase{2, 1, {768, 1024}, {168, 260}, [](pf::Point p) { return p; }},
-        // Left edge: the dialog's top points to the canvas's right edge.
-        SeatCase{3, 3, {1024, 768}, {296, 90}, [](pf::Point p) { return pf::Point{768 - p.y, p.x}; }},
-        SeatCase{4, 2, {768, 1024}, {168, 260},
-                 [](pf::Point p) { return pf::Point{768 - p.x, 1024 - p.y}; }}));
+// The dialog's top points to the canvas's left edge for the player at the right edge,
+// to its right edge for the player at the left edge.
+pf::Point fromRightEdge(pf::Point p) {
+    return {p.y, 1024 - p.x};
+}
+pf::Point fromBottomEdge(pf::Point p) {
+    return p;
+}
+pf::Point fromLeftEdge(pf::Point p) {
+    return {768 - p.y, p.x};
+}
+pf::Point fromTopEdge(pf::Point p) {
+    return {768 - p.x, 1024 - p.y};
+}
+
+INSTANTIATE_TEST_SUITE_P(Seats, EditorSeatTest,
+                         ::testing::Values(SeatCase{1, 4, {1024, 768}, {296, 90}, fromRightEdge},
+                                           SeatCase{2, 1, {768, 1024}, {168, 260}, fromBottomEdge},
+                                           SeatCase{3, 3, {1024, 768}, {296, 90}, fromLeftEdge},
+                                           SeatCase{4, 2, {768, 1024}, {168, 260}, fromTopEdge}));
 
 TEST_F(PlayerEditorTest, ReportsItsScreenAndBuildsTheDialogForTheSeat) {
     EditPlayerView* editor = openBySeatPlate(3);
@@ -255,8 +265,7 @@ TEST_F(PlayerEditorTest, TheChoiceButtonsShowTheChoiceAndEveryTapIsReported) {
     const auto sentBefore = analytics().size();
     tapAt(centreOnCanvas(*editor->btnHuman)); // already human
     EXPECT_TRUE(editor->isHuman);
-    EXPECT_EQ(editor->btnHuman->backgroundImageForState(pf::ControlStateNormal)->leftCapWidth(),
-              8);
+    EXPECT_EQ(editor->btnHuman->backgroundImageForState(pf::ControlStateNormal)->leftCapWidth(), 8);
     const auto humanOn = editor->btnHuman->backgroundImageForState(pf::ControlStateNormal);
     tapAt(centreOnCanvas(*editor->btnComp));
     EXPECT_NE(editor->btnHuman->backgroundImageForState(pf::ControlStateNormal), humanOn);
