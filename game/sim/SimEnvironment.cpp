@@ -1,5 +1,7 @@
 #include "game/sim/SimEnvironment.h"
 
+#include "game/sim/SimDice3D.h"
+
 #include "platform/audio/AudioBackend.h"
 #include "platform/foundation/Random.h"
 #include "platform/foundation/UserDefaults.h"
@@ -65,10 +67,13 @@ SimEnvironment::SimEnvironment(uint64_t seed) : folder_(makeFolder()) {
     AudioSamplePlayer::resetSharedInstanceForTesting(std::make_shared<SilentAudioBackend>());
     SDC::resetForTesting();
     pf::Animation::setFrameTimerEnabled(false);
+    Dice3D::setFactory(
+        [](const pf::Rect& frame) { return std::make_shared<SimDice3D>(frame); });
 }
 
 SimEnvironment::~SimEnvironment() {
     pf::Animation::setFrameTimerEnabled(true);
+    Dice3D::setFactory(nullptr);
     pf::AlertPresenter::resetSharedForTesting();
     AudioSamplePlayer::resetSharedInstanceForTesting();
     pf::RunLoop::exchangeMain(std::move(previousLoop_));

@@ -5,10 +5,12 @@
 #include "game/board/PlayerRecord.h"
 #include "game/board/PlayerView.h"
 #include "game/controller/PawnfareViewController.h"
+#include "die3d/Dice3D.h"
 #include "game/rules/Walk.h"
 #include "game/screens/WonDialog.h"
 #include "platform/foundation/Random.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TouchDispatcher.h"
@@ -29,6 +31,8 @@ std::string seatText(const char* what, int seat) { return std::string(what) + st
 } // namespace
 
 WholeGame::WholeGame(WholeGameOptions options) : options_(options) {
+    // Not a first run: no settings screen over the board.
+    pf::UserDefaults::standard().setBool(true, "runAlready");
     controller_ = std::make_shared<PawnfareViewController>();
     // The alerts are shown in the controller's window, as in the program.
     window_ = std::make_shared<pf::Window>(pf::Rect{0, 0, 768, 1024});
@@ -97,6 +101,21 @@ GameSummary WholeGame::playToEnd(double maxSeconds) {
     return summary_;
 }
 
+// A flick over the die: down at its centre, up a little way off.
+void WholeGame::swipeAcross(pf::View& view) {
+    pf::View* root = controller_->view().get();
+    const pf::Point from = view.convertPointToView(view.bounds().center(), root);
+    const pf::Point to{from.x + 60, from.y + 90};
+    pf::TouchDispatcher dispatcher(controller_->view());
+    if (dispatcher.hitTest(from) != &view) {
+        return;
+    }
+    const int id = kTouchId + (tapCount_++ % 1000);
+    dispatcher.touchBegan(id, from);
+    dispatcher.touchMoved(id, to);
+    dispatcher.touchEnded(id, to);
+}
+
 bool WholeGame::anyHuman() const {
     for (const SeatSetup& seat : options_.seats) {
         if (seat.active && seat.human) {
@@ -138,7 +157,9 @@ void WholeGame::actForHumans() {
     }
     const int state = c.getGameState();
     if (state == GameStateHighestDie || state == GameStateThrow) {
-        if (!c.customDiceView->isHidden()) {
+        if (c.dice3DGLView && !c.dice3DGLView->isHidden() && c.dice3DGLView->isEnabled()) {
+            swipeAcross(*c.dice3DGLView);
+        } else if (!c.customDiceView->isHidden()) {
             const int value = static_cast<int>(pf::Random::arc4random_uniform(6)) + 1;
             pf::Button* buttons[6] = {c.customDice1.get(), c.customDice2.get(), c.customDice3.get(),
                                       c.customDice4.get(), c.customDice5.get(), c.customDice6.get()};

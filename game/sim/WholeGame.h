@@ -70,6 +70,7 @@ private:
     void violation(const std::string& what);
     bool tapView(pf::View& view);
     bool anyHuman() const;
+    void swipeAcross(pf::View& view);
 
     void gameStarted(const std::vector<int>& seats) override;
     void valueProcessed(int seat, int value, bool contest) override;

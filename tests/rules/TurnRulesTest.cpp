@@ -1,0 +1,122 @@
+#include "game/rules/ComputerScore.h"
+#include "game/rules/TurnRules.h"
+#include "tests/rules/RulesTestLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <vector>
+
+namespace {
+
+// Seat 2's tokens: 'y' in the yard, 'r' on the ring, or 1-4 on that home circle.
+TokenPlaces seatTwoWith(const char* tokens) {
+    TokenPlaces places = allInYards();
+    for (int token = 0; token < 4; ++token) {
+        const char c = tokens[token];
+        if (c == 'r') {
+            places.at(2, token) = {20 + token, 0};
+        } else if (c >= '1' && c <= '4') {
+            places.at(2, token) = {homeIndex(2, c - '0'), 0};
+        }
+    }
+    return places;
+}
+
+struct ExtraThrowCase {
+    const char* tokens;
+    bool allowed;
+};
+
+class ExtraThrows : public ::testing::TestWithParam<ExtraThrowCase> {};
+
+TEST_P(ExtraThrows, OnlyWithEverythingInTheYardOrClosedUpAtTheFarEnd) {
+    EXPECT_EQ(rules::extraThrowAllowed(crossLayout(), seatTwoWith(GetParam().tokens), 2),
+              GetParam().allowed)
+        << GetParam().tokens;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExtraThrows,
+                         ::testing::Values(ExtraThrowCase{"yyyy", true},
+                                           ExtraThrowCase{"4yyy", true},
+                                           ExtraThrowCase{"34yr", true},
+                                           ExtraThrowCase{"234y", true},
+                                           ExtraThrowCase{"234r", true},
+                                           ExtraThrowCase{"14yy", false},
+                                           ExtraThrowCase{"3yyy", false},
+                                           ExtraThrowCase{"ryyy", false},
+                                           ExtraThrowCase{"rrrr", false},
+                                           ExtraThrowCase{"24yy", false}),
+                         [](const auto& param) { return std::string(param.param.tokens); });
+
+struct ContestCase {
+    const char* what;
+    std::array<int, 4> table;
+    std::array<int, 4> judged;
+    int winner;
+};
+
+class Contests : public ::testing::TestWithParam<ContestCase> {};
+
+TEST_P(Contests, KeepTheHighestInAndSetTheOthersOut) {
+    const rules::ContestJudgement j = rules::judgeContest(GetParam().table);
+    EXPECT_EQ(j.table, GetParam().judged) << GetParam().what;
+    EXPECT_EQ(j.winner, GetParam().winner) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Contests,
+    ::testing::Values(
+        ContestCase{"a clear winner", {3, 5, 2, 1}, {0, -1, 0, 0}, 2},
+        ContestCase{"inactive seats still at -1 go out", {-1, 4, -1, 6}, {0, 0, 0, -1}, 4},
+        ContestCase{"a tie throws again", {6, 2, 6, 0}, {-1, 0, -1, 0}, 0},
+        ContestCase{"beaten seats stay out in a rethrow", {0, 3, 0, 5}, {0, 0, 0, -1}, 4}),
+    [](const auto& param) { return std::to_string(param.index); });
+
+TEST(Contest, IsJudgedWhenTheTurnIsBackAtTheFirstThrower) {
+    EXPECT_FALSE(rules::contestDueForJudging({-1, -1, -1, -1}, 1, 1));
+    EXPECT_FALSE(rules::contestDueForJudging({3, -1, -1, -1}, 2, 1));
+    EXPECT_TRUE(rules::contestDueForJudging({3, 4, -1, -1}, 1, 1));
+    EXPECT_TRUE(rules::contestDueForJudging({0, -1, 0, -1}, 1, 1)) << "even when that seat is out";
+}
+
+struct ScoreCase {
+    const char* what;
+    std::map<std::pair<int, int>, TokenPlace> places; // {seat, token} -> place
+    int token;
+    int dice;
+    bool glowing;
+    int score;
+};
+
+class ComputerScores : public ::testing::TestWithParam<ScoreCase> {};
+
+TEST_P(ComputerScores, TakeTheFirstTestThatHolds) {
+    TokenPlaces places = allInYards();
+    for (const auto& [key, place] : GetParam().places) {
+        places.at(key.first, key.second) = place;
+    }
+    EXPECT_EQ(rules::computerScore(crossLayout(), places, 1, GetParam().token, GetParam().dice,
+                                   GetParam().glowing),
+              GetParam().score)
+        << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ComputerScores,
+    ::testing::Values(
+        ScoreCase{"a dark token", {{{1, 0}, {5, 0}}}, 0, 3, false, rules::kScoreNotLegal},
+        ScoreCase{"taking out, even onto an opponent", {{{2, 0}, {0, 0}}}, 1, 6, true,
+                  rules::kScoreTakeOut},
+        ScoreCase{"a kick", {{{1, 0}, {5, 0}}, {{3, 1}, {8, 0}}}, 0, 3, true, rules::kScoreKick},
+        ScoreCase{"into the own home path", {{{1, 0}, {46, 0}}}, 0, 3, true,
+                  rules::kScoreIntoHomePath},
+        ScoreCase{"leaving the own entry", {{{1, 0}, {0, 0}}}, 0, 2, true,
+                  rules::kScoreLeaveOwnEntry},
+        ScoreCase{"leaving another seat's entry", {{{1, 0}, {12, 0}}}, 0, 2, true,
+                  rules::kScoreLeaveOtherEntry},
+        ScoreCase{"anything else", {{{1, 0}, {5, 0}}}, 0, 2, true, rules::kScoreOrdinary}),
+    [](const auto& param) { return std::to_string(param.index); });
+
+} // namespace
