@@ -14,6 +14,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -155,6 +156,7 @@ void Dice3DGLView::destroyFramebuffer() {
 
 void Dice3DGLView::layoutSubviews() {
     context->makeCurrent();
+    hasPresented_ = false;
     destroyFramebuffer();
     createFramebuffer();
     drawView();
@@ -204,12 +206,35 @@ void Dice3DGLView::drawView() {
     context->fbo().bindFramebuffer(GL_FRAMEBUFFER_OES, viewFramebuffer);
     drawViewRender();
     context->fbo().bindRenderbuffer(GL_RENDERBUFFER_OES, viewRenderbuffer);
-    // Presenting: the compositor picks the pixels up when it next draws the view.
-    framePending_ = true;
     ++frames_;
-    if (!isHidden()) {
-        setNeedsDisplay();
+    // Presenting: the compositor picks the pixels up when it next draws the view. A die
+    // lying still draws the same picture, which is not handed over again.
+    if (!presentedLooksTheSame()) {
+        framePending_ = true;
+        if (!isHidden()) {
+            setNeedsDisplay();
+        }
     }
+}
+
+bool Dice3DGLView::presentedLooksTheSame() {
+    // Closer than this (in die edges) moves no pixel.
+    constexpr float kStill = 1e-4f;
+    std::array<float, 24> shown;
+    btTransform pose;
+    gObj3D->bodies[0]->getMotionState()->getWorldTransform(pose);
+    pose.getOpenGLMatrix(shown.data());
+    std::copy(gObj3D->bodyColor.begin(), gObj3D->bodyColor.end(), shown.begin() + 16);
+    std::copy(gObj3D->pipColor.begin(), gObj3D->pipColor.end(), shown.begin() + 20);
+    const bool same = hasPresented_ && std::equal(shown.begin(), shown.end(), presented_.begin(),
+                                                  [](float a, float b) {
+                                                      return std::fabs(a - b) < kStill;
+                                                  });
+    if (!same) {
+        presented_ = shown;
+        hasPresented_ = true;
+    }
+    return same;
 }
 
 void Dice3DGLView::setupViewRender() {

@@ -80,6 +80,8 @@ private:
     void drawPass(GLuint buffer, int vertices, long normalOffset, const float* diffuse,
                   const float* ambient);
     bool ensureFrameSurface();
+    // Whether this frame shows the die as the last one handed to the compositor did.
+    bool presentedLooksTheSame();
 
     int backingWidth = 0;
     int backingHeight = 0;
@@ -111,5 +113,7 @@ private:
     std::vector<unsigned char> readBuffer_;
     cairo_surface_t* frameSurface_ = nullptr;
     bool framePending_ = false;
+    std::array<float, 24> presented_{};
+    bool hasPresented_ = false;
     uint64_t frames_ = 0;
 };

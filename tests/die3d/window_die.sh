@@ -10,6 +10,7 @@ exe=$1
 work=$(mktemp -d)
 shots=${2:-$work/shots}
 mkdir -p "$shots"
+rm -f "$shots"/burst*
 pid=""
 cleanup() {
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
@@ -97,6 +98,18 @@ drag() {
 shot() {
     import -window root "$shots/$1.png"
 }
+# Uncompressed, so that shots follow each other quickly.
+quickShot() {
+    import -window root "$shots/$1.miff"
+}
+# The file of a shot by name.
+image() {
+    if [ -e "$shots/$1.miff" ]; then
+        echo "$shots/$1.miff"
+    else
+        echo "$shots/$1.png"
+    fi
+}
 crop() {
     awk -v s="$scale" -v ox="$ox" -v oy="$oy" -v x="$1" -v y="$2" -v w="$3" -v h="$4" \
         'BEGIN { printf "%dx%d+%d+%d", w * s, h * s, ox + x * s, oy + y * s }'
@@ -105,20 +118,13 @@ crop() {
 tray="214 342 340 340"
 # Mean brightness of the tray box: the dark tray image (about 0.3) or the light board.
 trayBrightness() {
-    convert "$shots/$1.png" -crop "$(crop $tray)" +repage -colorspace Gray \
+    convert "$(image "$1")" -crop "$(crop $tray)" +repage -colorspace Gray \
         -format '%[fx:mean]' info:
 }
 # Share of die-white pixels (bright, without colour) in the tray box.
 dieShare() {
-    convert "$shots/$1.png" -crop "$(crop $tray)" +repage -fx \
+    convert "$(image "$1")" -crop "$(crop $tray)" +repage -fx \
         "(lightness > 0.8 && saturation < 0.2) ? 1 : 0" -format '%[fx:mean]' info:
-}
-# Mean difference (0 to 1) of the tray between two screenshots.
-trayChange() {
-    local box
-    box=$(crop $tray)
-    convert \( "$shots/$1.png" -crop "$box" +repage \) \( "$shots/$2.png" -crop "$box" +repage \) \
-        -compose difference -composite -colorspace Gray -format '%[fx:mean]' info:
 }
 # Share of the tray box where one screenshot has die-white and the other not: the die
 # moved or turned between them.
@@ -126,8 +132,8 @@ dieMoved() {
     local box mask
     box=$(crop $tray)
     mask="(lightness > 0.8 && saturation < 0.2) ? 1 : 0"
-    convert \( "$shots/$1.png" -crop "$box" +repage -fx "$mask" \) \
-        \( "$shots/$2.png" -crop "$box" +repage -fx "$mask" \) \
+    convert \( "$(image "$1")" -crop "$box" +repage -fx "$mask" \) \
+        \( "$(image "$2")" -crop "$box" +repage -fx "$mask" \) \
         -compose difference -composite -format '%[fx:mean]' info:
 }
 atLeast() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
@@ -170,8 +176,7 @@ echo "the computer's throw: the die shows in its tray and rolls to rest"
 click 384 507 0.1
 # The roll lasts about a second and a half: photograph first, look afterwards.
 for i in $(seq 10 59); do
-    shot "burst$i"
-    sleep 0.05
+    quickShot "burst$i"
 done
 first=""
 rested=""
@@ -185,24 +190,27 @@ for i in $(seq 10 59); do
         dieShown "burst$i" && armed=$i
     fi
 done
-[ -n "$first" ] || fail "no die in the tray on the computer's throw (burst*.png)"
-[ -n "$rested" ] || fail "the computer's die did not come to rest and hand over its value (burst$first.png on)"
-echo "  shown (burst$first.png) and rested (burst$rested.png)"
+[ -n "$first" ] || fail "no die in the tray on the computer's throw (burst*.miff)"
+[ -n "$rested" ] || fail "the computer's die did not come to rest and hand over its value (burst$first on)"
+echo "  shown (burst$first) and rested (burst$rested)"
+convert "$shots/burst$first.miff" "$shots/02-computer-die.png"
+convert "$shots/burst$rested.miff" "$shots/03-computer-rested.png"
 
 echo "the human's throw: the die waits in the tray until a drag throws it"
 if [ -z "$armed" ]; then
     waitFor 04-human-armed 8 dieShown || fail "no die in the tray for the human's throw (04-human-armed.png)"
 else
-    cp "$shots/burst$armed.png" "$shots/04-human-armed.png"
+    convert "$shots/burst$armed.miff" "$shots/04-human-armed.png"
 fi
+rm -f "$shots"/burst*.miff
 sleep 0.6
 shot 05-human-waiting
 dieShown 05-human-waiting || fail "the die left the tray before the human threw (05-human-waiting.png)"
 still=$(dieMoved 04-human-armed 05-human-waiting)
 below "$still" 0.003 || fail "the die moves before the human threw (change $still)"
 # The computer's die was caught rolling: it lay elsewhere than where it came to rest.
-rolled=$(dieMoved "burst$first" 05-human-waiting)
-atLeast "$rolled" 0.01 || fail "the computer's die was not seen rolling (change $rolled, burst$first.png)"
+rolled=$(dieMoved 02-computer-die 05-human-waiting)
+atLeast "$rolled" 0.01 || fail "the computer's die was not seen rolling (change $rolled, 02-computer-die.png)"
 echo "  the computer's die rolled (change $rolled); the human's waits (change $still)"
 drag 300 470 470 540
 sleep 0.2
