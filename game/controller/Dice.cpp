@@ -3,6 +3,7 @@
 #include "die3d/Dice3D.h"
 #include "game/board/PlayerRecord.h"
 #include "game/board/PlayerView.h"
+#include "game/rules/DiceFaces.h"
 #include "game/support/TextFormat.h"
 #include "platform/foundation/Random.h"
 #include "platform/foundation/RunLoop.h"
@@ -17,7 +18,6 @@ constexpr double kFaceInterval = 0.1;
 constexpr int kFaces = 5;
 constexpr double kEvaluateDelay = 0.3;
 constexpr double kNextContestSeatDelay = 1.0;
-constexpr int kMaxSixChanceFactor = 6;
 
 // Seats sit at the right, bottom, left and top edges.
 float angleForSeat(int seat) {
@@ -38,12 +38,10 @@ void setFace(pf::Button& button, const std::string& image) {
     button.setBackgroundImage(SDC::themeImage(image), pf::ControlStateHighlighted);
 }
 
-// One face of the 2D die: 1 to 5 with chance 1/(F+6) each, 6 with (F+1)/(F+6).
+// The factor is read afresh for every face.
 int drawFace() {
-    const int factor = std::clamp(SDC::throwSixChanceFactor(), 0, kMaxSixChanceFactor);
-    const uint32_t bound = static_cast<uint32_t>(factor) + 6;
-    const int value = static_cast<int>(pf::Random::arc4random_uniform(bound)) + 1;
-    return std::min(value, 6);
+    return rules::faceFromDraw(
+        pf::Random::arc4random_uniform(rules::faceBound(SDC::throwSixChanceFactor())));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Image.h"
+#include "shared/FMSDCont.h"
 #include "shared/SDC.h"
 
 #include <cstdlib>
@@ -36,6 +37,7 @@ ScratchResources::ScratchResources() {
 ScratchResources::~ScratchResources() {
     if (installed_) {
         pf::Bundle::resetMainForTesting();
+        FMSDCont::resetForTesting();
         SDC::resetForTesting();
         pf::Image::clearNamedCache();
     }
@@ -64,6 +66,8 @@ void ScratchResources::addThemeLike(const std::string& name, const std::string& 
 
 void ScratchResources::install() {
     pf::Bundle::setMainResourcePathForTesting(path_);
+    // The container keeps the resource folder it found first.
+    FMSDCont::resetForTesting();
     SDC::resetForTesting();
     pf::Image::clearNamedCache();
     installed_ = true;

@@ -1,4 +1,5 @@
 #include "game/rules/ComputerScore.h"
+#include "game/rules/DiceFaces.h"
 #include "game/rules/TurnRules.h"
 #include "tests/rules/RulesTestLayout.h"
 
@@ -118,5 +119,24 @@ INSTANTIATE_TEST_SUITE_P(
                   rules::kScoreLeaveOtherEntry},
         ScoreCase{"anything else", {{{1, 0}, {5, 0}}}, 0, 2, true, rules::kScoreOrdinary}),
     [](const auto& param) { return std::to_string(param.index); });
+
+} // namespace
+
+namespace {
+
+TEST(DiceFaces, TheBoundKeepsTheFactorInRangeAndNeverReachesZero) {
+    EXPECT_EQ(rules::faceBound(0), 6u);
+    EXPECT_EQ(rules::faceBound(6), 12u);
+    EXPECT_EQ(rules::faceBound(9), 12u) << "a stored 9 counts as 6";
+    EXPECT_EQ(rules::faceBound(-5), 6u);
+    EXPECT_EQ(rules::faceBound(2147483647), 12u);
+    EXPECT_EQ(rules::faceBound(-2147483647 - 1), 6u);
+}
+
+TEST(DiceFaces, EveryDrawBelowTheBoundIsAFaceAndTheTopOnesAreSixes) {
+    for (uint32_t draw = 0; draw < 12; ++draw) {
+        EXPECT_EQ(rules::faceFromDraw(draw), draw < 5 ? int(draw) + 1 : 6) << draw;
+    }
+}
 
 } // namespace
