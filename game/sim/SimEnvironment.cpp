@@ -74,6 +74,7 @@ SimEnvironment::SimEnvironment(uint64_t seed) : folder_(makeFolder()) {
 SimEnvironment::~SimEnvironment() {
     pf::Animation::setFrameTimerEnabled(true);
     Dice3D::setFactory(nullptr);
+    SDC::resetForTesting();
     pf::AlertPresenter::resetSharedForTesting();
     AudioSamplePlayer::resetSharedInstanceForTesting();
     pf::RunLoop::exchangeMain(std::move(previousLoop_));
