@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 
 namespace {
 
@@ -207,31 +206,38 @@ void WholeGame::checkInvariants() {
     }
     const int circles = static_cast<int>(c.krogci.size());
     for (int seat = 1; seat <= 4; ++seat) {
-        std::set<int> boardIndices;
-        std::set<int> slots;
+        const auto& figures = c.players[static_cast<size_t>(seat - 1)]->figures;
+        const auto& yard = c.krogciStart[static_cast<size_t>(seat - 1)];
+        unsigned slotsTaken = 0;
         for (int token = 0; token < 4; ++token) {
-            const FigurcaView& t = *c.getFigureOfPlayer(token, seat);
+            const FigurcaView& t = *figures[static_cast<size_t>(token)];
             if (&t == c.movePathFigure) {
                 continue; // passing over tokens on its way
             }
             if (t.startPosition == 0) {
                 if (t.krogecIndex < 0 || t.krogecIndex >= circles) {
                     violation(seatText("a token off the board, seat ", seat));
-                } else if (!boardIndices.insert(t.krogecIndex).second) {
-                    violation(seatText("two tokens on one circle, seat ", seat));
+                    continue;
                 }
+                for (int other = 0; other < token; ++other) {
+                    const FigurcaView& o = *figures[static_cast<size_t>(other)];
+                    if (&o != c.movePathFigure && o.startPosition == 0 &&
+                        o.krogecIndex == t.krogecIndex) {
+                        violation(seatText("two tokens on one circle, seat ", seat));
+                    }
+                }
+            } else if (t.startPosition > 4 ||
+                       yard[static_cast<size_t>(t.startPosition - 1)]->arrayIndex != t.krogecIndex) {
+                violation(seatText("a token outside its own yard slot, seat ", seat));
+            } else if (slotsTaken & (1u << t.startPosition)) {
+                violation(seatText("two tokens in one yard slot, seat ", seat));
             } else {
-                const auto& yard = c.krogciStart[static_cast<size_t>(seat - 1)];
-                if (t.startPosition > 4 ||
-                    yard[static_cast<size_t>(t.startPosition - 1)]->arrayIndex != t.krogecIndex) {
-                    violation(seatText("a token outside its own yard slot, seat ", seat));
-                } else if (!slots.insert(t.startPosition).second) {
-                    violation(seatText("two tokens in one yard slot, seat ", seat));
-                }
+                slotsTaken |= 1u << t.startPosition;
             }
         }
-        if (c.player(seat)->kickOffCounter != kicksCredited_[static_cast<size_t>(seat - 1)] &&
-            state != GameStateSetup) {
+        if (state != GameStateSetup &&
+            c.players[static_cast<size_t>(seat - 1)]->kickOffCounter !=
+                kicksCredited_[static_cast<size_t>(seat - 1)]) {
             violation(seatText("kick counter differs from the kicks made, seat ", seat));
         }
     }

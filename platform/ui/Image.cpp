@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace pf {
@@ -49,7 +50,7 @@ cairo_surface_t* toARGB32(cairo_surface_t* surface) {
 }
 
 struct NamedCache {
-    std::map<std::string, std::shared_ptr<Image>> images;
+    std::unordered_map<std::string, std::shared_ptr<Image>> images;
 };
 
 NamedCache& namedCache() {
@@ -179,13 +180,16 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
         return nullptr;
     }
     const bool pad = Device::current().userInterfaceIdiom() == UserInterfaceIdiom::Pad;
-    const std::string key =
-        name + "|" + std::to_string(Screen::main().scale()) + (pad ? "|pad" : "|phone");
+    // Whole hundredths of the scale: cheaper to write than the double itself.
+    const std::string key = name + "|" +
+                            std::to_string(static_cast<long>(Screen::main().scale() * 100 + 0.5)) +
+                            (pad ? "|pad" : "|phone");
     auto& images = namedCache().images;
     if (auto it = images.find(key); it != images.end()) {
         return it->second;
     }
     const Bundle& bundle = Bundle::main();
+    std::shared_ptr<Image> found;
     for (const auto& file : candidates(name)) {
         const std::string path = bundle.pathByAppending(file);
         std::error_code ec;
@@ -193,12 +197,14 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
             continue;
         }
         // A damaged variant should not blank the picture while another file still serves.
-        if (auto image = imageWithContentsOfFile(path)) {
-            images[key] = image;
-            return image;
+        if ((found = imageWithContentsOfFile(path))) {
+            break;
         }
     }
-    return nullptr;
+    if (found) {
+        images[key] = found;
+    }
+    return found;
 }
 
 void Image::clearNamedCache() {
