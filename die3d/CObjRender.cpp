@@ -45,7 +45,9 @@ const std::array<TrayBox, 6> kTray{{
     {10, {-12.5f, -10, 0}},
 }};
 
-strVecCam minus(strVecCam a, strVecCam b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+strVecCam minus(strVecCam a, strVecCam b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
 strVecCam cross(strVecCam a, strVecCam b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -61,7 +63,9 @@ strVecCam normalised(strVecCam v) {
 
 } // namespace
 
-CObjRender::CObjRender() { initPhysics(); }
+CObjRender::CObjRender() {
+    initPhysics();
+}
 
 CObjRender::~CObjRender() {
     for (int i = dynamicsWorld->getNumCollisionObjects() - 1; i >= 0; --i) {
@@ -94,8 +98,8 @@ CObjRender::~CObjRender() {
 }
 
 void CObjRender::initPhysics() {
-    collisionConfiguration = std::make_unique<btDefaultCollisionConfiguration>(
-        btDefaultCollisionConstructionInfo());
+    collisionConfiguration =
+        std::make_unique<btDefaultCollisionConfiguration>(btDefaultCollisionConstructionInfo());
     dispatcher = std::make_unique<btCollisionDispatcher>(collisionConfiguration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -173,7 +177,9 @@ void CObjRender::setDiceColor(int scheme) {
     pipColor = kDiceColorSchemes[static_cast<size_t>(scheme)].pips;
 }
 
-void CObjRender::applyCamera() const { lookAt(camEye, camCenter, camUp); }
+void CObjRender::applyCamera() const {
+    lookAt(camEye, camCenter, camUp);
+}
 
 std::array<float, 16> CObjRender::lookAtMatrix(strVecCam eye, strVecCam center, strVecCam up) {
     const strVecCam f = normalised(minus(eye, center));

@@ -39,8 +39,7 @@ float screenRenderScale() {
 
 } // namespace
 
-std::shared_ptr<Dice3DGLView> Dice3DGLView::create(const pf::Rect& frame,
-                                                   const Options& options) {
+std::shared_ptr<Dice3DGLView> Dice3DGLView::create(const pf::Rect& frame, const Options& options) {
     auto view = std::make_shared<Dice3DGLView>(frame, Token{});
     std::string error;
     if (!view->initGLES(options, &error)) {
@@ -85,8 +84,8 @@ Dice3DGLView::~Dice3DGLView() {
 }
 
 bool Dice3DGLView::initGLES(const Options& options, std::string* error) {
-    context = options.makeContext ? options.makeContext(error)
-                                  : pf::gl::OffscreenContext::create(error);
+    context =
+        options.makeContext ? options.makeContext(error) : pf::gl::OffscreenContext::create(error);
     if (!context) {
         if (error->empty()) {
             *error = "no OpenGL ES 1 context";
@@ -168,8 +167,8 @@ void Dice3DGLView::startAnimation() {
     }
     // The timer holds the view until it is stopped.
     auto self = std::static_pointer_cast<Dice3DGLView>(shared_from_this());
-    animationTimer = pf::RunLoop::main().scheduleTimer(
-        animationInterval(), true, [self](pf::Timer&) { self->drawView(); });
+    animationTimer = pf::RunLoop::main().scheduleTimer(animationInterval(), true,
+                                                       [self](pf::Timer&) { self->drawView(); });
 }
 
 void Dice3DGLView::stopAnimation() {
@@ -179,9 +178,13 @@ void Dice3DGLView::stopAnimation() {
     }
 }
 
-void Dice3DGLView::SetDice3DColor(int scheme) { gObj3D->setDiceColor(scheme); }
+void Dice3DGLView::SetDice3DColor(int scheme) {
+    gObj3D->setDiceColor(scheme);
+}
 
-void Dice3DGLView::ThrowDice3D(int thrower) { roll_->ThrowDice3D(thrower); }
+void Dice3DGLView::ThrowDice3D(int thrower) {
+    roll_->ThrowDice3D(thrower);
+}
 
 void Dice3DGLView::touchesBegan(pf::Touch& touch) {
     roll_->touchesBegan(touch.locationInView(this));
@@ -218,18 +221,18 @@ void Dice3DGLView::drawView() {
 }
 
 bool Dice3DGLView::presentedLooksTheSame() {
-    // Closer than this (in die edges) moves no pixel.
-    constexpr float kStill = 1e-4f;
+    // Closer than this (in die edges and radians) moves the die by a tenth of a pixel at
+    // most; a die at rest creeps by millionths a frame.
+    constexpr float kStill = 1e-3f;
     std::array<float, 24> shown;
     btTransform pose;
     gObj3D->bodies[0]->getMotionState()->getWorldTransform(pose);
     pose.getOpenGLMatrix(shown.data());
     std::copy(gObj3D->bodyColor.begin(), gObj3D->bodyColor.end(), shown.begin() + 16);
     std::copy(gObj3D->pipColor.begin(), gObj3D->pipColor.end(), shown.begin() + 20);
-    const bool same = hasPresented_ && std::equal(shown.begin(), shown.end(), presented_.begin(),
-                                                  [](float a, float b) {
-                                                      return std::fabs(a - b) < kStill;
-                                                  });
+    const bool same =
+        hasPresented_ && std::equal(shown.begin(), shown.end(), presented_.begin(),
+                                    [](float a, float b) { return std::fabs(a - b) < kStill; });
     if (!same) {
         presented_ = shown;
         hasPresented_ = true;
@@ -335,7 +338,8 @@ void Dice3DGLView::drawPass(GLuint buffer, int vertices, long normalOffset, cons
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
-    glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(static_cast<intptr_t>(normalOffset)));
+    glNormalPointer(GL_FLOAT, 0,
+                    reinterpret_cast<const void*>(static_cast<intptr_t>(normalOffset)));
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);
     glDrawArrays(GL_TRIANGLES, 0, vertices);
@@ -369,8 +373,8 @@ void Dice3DGLView::readBack() {
     context->fbo().bindFramebuffer(GL_FRAMEBUFFER_OES, viewFramebuffer);
     const bool bgra = context->canReadBGRA();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, backingWidth, backingHeight, bgra ? GL_BGRA_EXT : GL_RGBA,
-                 GL_UNSIGNED_BYTE, readBuffer_.data());
+    glReadPixels(0, 0, backingWidth, backingHeight, bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE,
+                 readBuffer_.data());
     cairo_surface_flush(frameSurface_);
     unsigned char* pixels = cairo_image_surface_get_data(frameSurface_);
     const int stride = cairo_image_surface_get_stride(frameSurface_);
@@ -414,8 +418,7 @@ std::shared_ptr<pf::Image> Dice3DGLView::snapshot() {
         return nullptr;
     }
     cairo_surface_flush(frameSurface_);
-    return pf::Image::fromARGB32(backingWidth, backingHeight,
-                                 cairo_image_surface_get_data(frameSurface_),
-                                 cairo_image_surface_get_stride(frameSurface_),
-                                 contentScaleFactor());
+    return pf::Image::fromARGB32(
+        backingWidth, backingHeight, cairo_image_surface_get_data(frameSurface_),
+        cairo_image_surface_get_stride(frameSurface_), contentScaleFactor());
 }

@@ -33,9 +33,13 @@ Dice3DRoll::Dice3DRoll(CObjRender& scene, Report report, Sound sound)
     }
 }
 
-bool Dice3DRoll::firstContactSeen() { return firstContactFlag(); }
+bool Dice3DRoll::firstContactSeen() {
+    return firstContactFlag();
+}
 
-void Dice3DRoll::resetFirstContactForTesting() { firstContactFlag() = false; }
+void Dice3DRoll::resetFirstContactForTesting() {
+    firstContactFlag() = false;
+}
 
 void Dice3DRoll::ThrowDice3D(int thrower) {
     ThrowerType = thrower;
@@ -174,8 +178,8 @@ void Dice3DRoll::processTouchSound() {
         for (int c = 0; c < contacts; ++c) {
             impulses[static_cast<size_t>(c)] = manifold->getContactPoint(c).getAppliedImpulse();
         }
-        const std::optional<float> gain =
-            contactSoundGain(std::span<const float>(impulses.data(), static_cast<size_t>(contacts)));
+        const std::optional<float> gain = contactSoundGain(
+            std::span<const float>(impulses.data(), static_cast<size_t>(contacts)));
         if (gain && bPlaySound) {
             playDiceSound(*gain);
         }
@@ -188,4 +192,6 @@ void Dice3DRoll::sendDiceValueMsg() {
     }
 }
 
-void Dice3DRoll::playDiceSound(float gain) { sound_(gain, kSoundPitch); }
+void Dice3DRoll::playDiceSound(float gain) {
+    sound_(gain, kSoundPitch);
+}

@@ -82,10 +82,17 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string* error) {
     }
     const bool surfaceless =
         hasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
-    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT, EGL_SURFACE_TYPE,
-                                       EGL_PBUFFER_BIT,     EGL_RED_SIZE,       8,
-                                       EGL_GREEN_SIZE,      8,                  EGL_BLUE_SIZE,
-                                       8,                   EGL_NONE};
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES_BIT,
+                                       EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configs = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs < 1) {
@@ -132,10 +139,9 @@ std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string* error) {
         proc<PFNGLCHECKFRAMEBUFFERSTATUSOESPROC>("glCheckFramebufferStatusOES");
     f.getRenderbufferParameteriv =
         proc<PFNGLGETRENDERBUFFERPARAMETERIVOESPROC>("glGetRenderbufferParameterivOES");
-    if (!f.genFramebuffers || !f.deleteFramebuffers || !f.bindFramebuffer ||
-        !f.genRenderbuffers || !f.deleteRenderbuffers || !f.bindRenderbuffer ||
-        !f.renderbufferStorage || !f.framebufferRenderbuffer || !f.checkFramebufferStatus ||
-        !f.getRenderbufferParameteriv) {
+    if (!f.genFramebuffers || !f.deleteFramebuffers || !f.bindFramebuffer || !f.genRenderbuffers ||
+        !f.deleteRenderbuffers || !f.bindRenderbuffer || !f.renderbufferStorage ||
+        !f.framebufferRenderbuffer || !f.checkFramebufferStatus || !f.getRenderbufferParameteriv) {
         return fail("OpenGL ES 1 framebuffer functions are missing");
     }
     result->readBGRA_ = hasExtension(glExtensions, "GL_EXT_read_format_bgra");

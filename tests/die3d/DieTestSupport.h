@@ -15,7 +15,8 @@ namespace die3d::test {
 // Random words given by the test, then zeros.
 class ScriptedRandomSource final : public pf::RandomSource {
 public:
-    explicit ScriptedRandomSource(std::vector<uint32_t> words) : words_(words.begin(), words.end()) {}
+    explicit ScriptedRandomSource(std::vector<uint32_t> words)
+        : words_(words.begin(), words.end()) {}
     uint32_t next() override {
         if (words_.empty()) {
             return 0;

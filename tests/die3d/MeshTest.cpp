@@ -15,11 +15,15 @@ using Vec = std::array<float, 3>;
 Vec at(const float* table, int i) {
     return {table[3 * i], table[3 * i + 1], table[3 * i + 2]};
 }
-Vec sub(Vec a, Vec b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec sub(Vec a, Vec b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
 Vec cross(Vec a, Vec b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-float dot(Vec a, Vec b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+float dot(Vec a, Vec b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 struct MeshRef {
     const char* name;
@@ -53,8 +57,8 @@ TEST(MeshTest, TrianglesInsideTheUnitCubeWithUnitOutwardNormalsAndFrontFacesOuts
         }
         for (int t = 0; t < mesh.count; t += 3) {
             const Vec a = at(mesh.positions, t);
-            const Vec faceNormal = cross(sub(at(mesh.positions, t + 1), a),
-                                         sub(at(mesh.positions, t + 2), a));
+            const Vec faceNormal =
+                cross(sub(at(mesh.positions, t + 1), a), sub(at(mesh.positions, t + 2), a));
             const Vec n = at(mesh.normals, t);
             // Counter-clockwise seen from outside: the winding agrees with the normals.
             clockwise += dot(faceNormal, n) <= 0;

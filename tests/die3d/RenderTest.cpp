@@ -23,7 +23,9 @@ namespace {
 
 constexpr pf::Rect kFrame{0, 0, 430, 430};
 
-int luminance(const pf::Pixel& p) { return (p.r * 30 + p.g * 59 + p.b * 11) / 100; }
+int luminance(const pf::Pixel& p) {
+    return (p.r * 30 + p.g * 59 + p.b * 11) / 100;
+}
 
 // Dark blobs (4-connected, at least `minimum` pixels) inside a square around the centre.
 int countDarkBlobs(const pf::Image& image, int halfSide, int minimum) {
@@ -118,8 +120,8 @@ TEST_F(RenderTest, EachFaceUpShowsItsPipsWithTransparentCorners) {
         auto image = renderFace(*view, value);
         ASSERT_TRUE(image);
         EXPECT_EQ(view->scene().diceValue, value);
-        const std::string path = std::string(PAWNFARE_TEST_ARTEFACTS) + "/die3d-face-" +
-                                 std::to_string(value) + ".png";
+        const std::string path =
+            std::string(PAWNFARE_TEST_ARTEFACTS) + "/die3d-face-" + std::to_string(value) + ".png";
         EXPECT_TRUE(image->writePNG(path));
         // The top face spans about 71 pixels; pips lie within 26 of its centre.
         EXPECT_EQ(countDarkBlobs(*image, 30, 8), value);
@@ -309,6 +311,50 @@ TEST_F(RenderTest, TheReportGoesOnceToADelegateThatMayBeGone) {
     advance(20);
     EXPECT_FALSE(view->scene().isRolling);
     view->stopAnimation();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RenderTest, AStillDieIsNotHandedOverAgainButARollingOneIs) {
+    pf::test::HeadlessHarness harness(1.0);
+    auto view = makeView();
+    ASSERT_TRUE(view);
+    for (int i = 0; i < 60; ++i) {
+        view->drawView(); // settle
+    }
+    harness.compositor().render();
+    const uint64_t still = pf::View::displayGeneration();
+    // Two seconds of a die at rest: its pose creeps by millionths, at most one hand-over.
+    for (int i = 0; i < 60; ++i) {
+        view->drawView();
+    }
+    EXPECT_LE(pf::View::displayGeneration(), still + 1);
+    const uint64_t before = pf::View::displayGeneration();
+    view->ThrowDice3D(kThrowerComputer);
+    for (int i = 0; i < 10; ++i) {
+        view->drawView();
+    }
+    EXPECT_GE(pf::View::displayGeneration(), before + 10) << "each rolling frame shows";
+    // What shows is the latest frame, also after frames drawn while hidden.
+    view->setHidden(true);
+    for (int i = 0; i < 90; ++i) {
+        view->drawView();
+    }
+    view->setHidden(false);
+    harness.root().addSubview(view);
+    auto shown = harness.screenshot();
+    auto latest = view->snapshot();
+    ASSERT_TRUE(shown && latest);
+    int differing = 0;
+    for (int y = 0; y < 430; y += 2) {
+        for (int x = 0; x < 430; x += 2) {
+            differing += !(shown->pixelAt(x, y) == latest->pixelAt(x, y)) &&
+                         latest->pixelAt(x, y).a == 255;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace

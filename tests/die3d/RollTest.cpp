@@ -30,8 +30,11 @@ struct Sound {
 class RollTest : public ::testing::Test {
 protected:
     RollTest()
-        : roll(scene, [this](int value) { reports.push_back(value); },
-               [this](float gain, float pitch) { sounds.push_back({gain, pitch}); }) {
+        : roll(
+              scene, [this](int value) { reports.push_back(value); },
+              [this](float gain, float pitch) {
+                  sounds.push_back({gain, pitch});
+              }) {
         Dice3DRoll::resetFirstContactForTesting();
         pf::Random::seedForTesting(7);
     }
@@ -78,10 +81,10 @@ TEST_F(RollTest, FlicksPushAlongTheirDirectionBeforeTheStep) {
         float fx, fz;
     };
     const std::vector<Case> cases{
-        {{100, 100}, {200, 100}, -2025, 0},     // right on the screen: world -x
-        {{100, 100}, {100, 300}, 0, -2025},     // down on the screen: world -z
-        {{50, 80}, {20, 40}, 1215, 1620},       // up and left, a 3-4-5 flick
-        {{10, 10}, {10.5, 10}, -2025, 0},       // only the direction counts
+        {{100, 100}, {200, 100}, -2025, 0}, // right on the screen: world -x
+        {{100, 100}, {100, 300}, 0, -2025}, // down on the screen: world -z
+        {{50, 80}, {20, 40}, 1215, 1620},   // up and left, a 3-4-5 flick
+        {{10, 10}, {10.5, 10}, -2025, 0},   // only the direction counts
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.end.x << "," << c.end.y);
@@ -349,15 +352,9 @@ TEST(ContactSoundTest, GainFromTheFirstImpulseAboveTheThreshold) {
         std::optional<float> gain;
     };
     const std::vector<Case> cases{
-        {{}, std::nullopt},
-        {{0.3f}, std::nullopt},
-        {{0.1f, 0.2f, 0.29f}, std::nullopt},
-        {{5}, 0.2f},
-        {{20}, 0.4f},
-        {{45}, 0.9f},
-        {{400}, 0.9f},
-        {{0.2f, 30, 45}, 0.6f},
-        {{0.31f, 45}, 0.2f},
+        {{}, std::nullopt}, {{0.3f}, std::nullopt}, {{0.1f, 0.2f, 0.29f}, std::nullopt},
+        {{5}, 0.2f},        {{20}, 0.4f},           {{45}, 0.9f},
+        {{400}, 0.9f},      {{0.2f, 30, 45}, 0.6f}, {{0.31f, 45}, 0.2f},
     };
     for (const Case& c : cases) {
         const std::optional<float> gain = Dice3DRoll::contactSoundGain(c.impulses);
@@ -414,4 +411,3 @@ TEST_F(RollTest, FirstContactOfTheProcessIsSilentThenOneSoundPerManifold) {
 }
 
 } // namespace
-

@@ -43,7 +43,8 @@ TEST(SceneTest, WorldHoldsTheTrayAndTheDie) {
                                    {10, -12.5f, -10, 0}}};
     for (size_t i = 0; i < tray.size(); ++i) {
         SCOPED_TRACE(i);
-        btRigidBody* box = btRigidBody::upcast(world.getCollisionObjectArray()[static_cast<int>(i)]);
+        btRigidBody* box =
+            btRigidBody::upcast(world.getCollisionObjectArray()[static_cast<int>(i)]);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->getInvMass(), 0);
         EXPECT_FLOAT_EQ(box->getFriction(), 0.9f);
@@ -148,7 +149,8 @@ TEST(SceneTest, CameraLooksStraightDown) {
 TEST(SceneTest, SettlesOnItsMinusYPlateShowingThree) {
     CObjRender scene;
     int reports = 0;
-    Dice3DRoll roll(scene, [&](int) { ++reports; }, [](float, float) {});
+    Dice3DRoll roll(
+        scene, [&](int) { ++reports; }, [](float, float) {});
     for (int frame = 0; frame < 60; ++frame) {
         roll.simulateFrame();
     }
@@ -164,7 +166,8 @@ TEST(SceneTest, SettlesOnItsMinusYPlateShowingThree) {
 
 TEST(SceneTest, TheDieNeverSleeps) {
     CObjRender scene;
-    Dice3DRoll roll(scene, [](int) {}, [](float, float) {});
+    Dice3DRoll roll(
+        scene, [](int) {}, [](float, float) {});
     for (int frame = 0; frame < 600; ++frame) {
         roll.simulateFrame();
     }

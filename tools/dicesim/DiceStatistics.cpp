@@ -40,7 +40,9 @@ double chiSquareTail5(double x) {
            std::sqrt(2 * x / std::numbers::pi) * std::exp(-x / 2) * (1 + x / 3);
 }
 
-double DiceStatistics::pValue() const { return chiSquareTail5(chiSquare()); }
+double DiceStatistics::pValue() const {
+    return chiSquareTail5(chiSquare());
+}
 
 double DiceStatistics::meanFrames() const {
     return throws == 0 ? 0.0 : static_cast<double>(totalFrames) / static_cast<double>(throws);
@@ -51,8 +53,8 @@ std::string DiceStatistics::summary() const {
     std::snprintf(line, sizeof line,
                   "faces 1:%ld 2:%ld 3:%ld 4:%ld 5:%ld 6:%ld chi2=%.3f p=%.4f mean_frames=%.1f "
                   "max_frames=%ld timeouts=%ld",
-                  faces[0], faces[1], faces[2], faces[3], faces[4], faces[5], chiSquare(),
-                  pValue(), meanFrames(), maxFrames, timeouts);
+                  faces[0], faces[1], faces[2], faces[3], faces[4], faces[5], chiSquare(), pValue(),
+                  meanFrames(), maxFrames, timeouts);
     return line;
 }
 

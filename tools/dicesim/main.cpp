@@ -56,10 +56,13 @@ int main(int argc, char** argv) {
     CObjRender scene;
     int reported = 0;
     bool stopped = false;
-    Dice3DRoll roll(scene, [&](int value) {
-        reported = value;
-        stopped = true;
-    }, [](float, float) {});
+    Dice3DRoll roll(
+        scene,
+        [&](int value) {
+            reported = value;
+            stopped = true;
+        },
+        [](float, float) {});
     // Let the die settle from its start position, as the view's first frames do.
     for (int i = 0; i < 30; ++i) {
         roll.simulateFrame();

@@ -14,8 +14,12 @@ constexpr int kBandSteps = 3;               // samples across a rounded edge's h
 constexpr int kRimSteps = 2;
 constexpr int kDishRings = 4;
 
-Vec3 add(Vec3 p, Vec3 q) { return {p[0] + q[0], p[1] + q[1], p[2] + q[2]}; }
-Vec3 scale(Vec3 p, float f) { return {p[0] * f, p[1] * f, p[2] * f}; }
+Vec3 add(Vec3 p, Vec3 q) {
+    return {p[0] + q[0], p[1] + q[1], p[2] + q[2]};
+}
+Vec3 scale(Vec3 p, float f) {
+    return {p[0] * f, p[1] * f, p[2] * f};
+}
 Vec3 normalised(Vec3 p) {
     const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
     return scale(p, 1.0f / length);
@@ -34,8 +38,7 @@ void triangle(Mesh& mesh, const Vertex& v0, const Vertex& v1, const Vertex& v2) 
 }
 
 // Quad p00 p10 p11 p01 counter-clockwise.
-void quad(Mesh& mesh, const Vertex& p00, const Vertex& p10, const Vertex& p11,
-          const Vertex& p01) {
+void quad(Mesh& mesh, const Vertex& p00, const Vertex& p10, const Vertex& p11, const Vertex& p01) {
     triangle(mesh, p00, p10, p11);
     triangle(mesh, p00, p11, p01);
 }
@@ -82,8 +85,8 @@ struct Face {
         const Vec3 p = add(scale(n, 0.5f), add(scale(a, u), scale(b, v)));
         Vec3 inner;
         for (int i = 0; i < 3; ++i) {
-            inner[static_cast<size_t>(i)] = std::clamp(p[static_cast<size_t>(i)], -kFlatHalf,
-                                                       kFlatHalf);
+            inner[static_cast<size_t>(i)] =
+                std::clamp(p[static_cast<size_t>(i)], -kFlatHalf, kFlatHalf);
         }
         const Vec3 out = normalised(add(p, scale(inner, -1)));
         return {add(inner, scale(out, kEdgeRadius)), out};
@@ -155,7 +158,8 @@ void pipCell(DieMeshes& meshes, const Face& face, int ci, int cj, float cu, floa
     const float centreHeight = -kDishDepth + sphereRadius;
     const std::vector<Vertex>& rimFoot = rings.back();
     auto dishPoint = [&](float radius, size_t k) {
-        const float height = centreHeight - std::sqrt(sphereRadius * sphereRadius - radius * radius);
+        const float height =
+            centreHeight - std::sqrt(sphereRadius * sphereRadius - radius * radius);
         const float ca = radius > 0 ? cosines[k] : 0.0f;
         const float sa = radius > 0 ? sines[k] : 0.0f;
         return face.flat(cu + radius * ca, cv + radius * sa, height, -radius * ca, -radius * sa,
@@ -185,9 +189,9 @@ void pipCell(DieMeshes& meshes, const Face& face, int ci, int cj, float cu, floa
 // A cell without a pip: a fan from its centre to its boundary samples.
 void plainCell(DieMeshes& meshes, const Face& face, int ci, int cj) {
     const auto boundary = cellBoundary(ci, cj);
-    const Vertex centre = face.flat((cellSample(ci, 0) + cellSample(ci, kCellSteps)) / 2,
-                                    (cellSample(cj, 0) + cellSample(cj, kCellSteps)) / 2, 0, 0,
-                                    0, 1);
+    const Vertex centre =
+        face.flat((cellSample(ci, 0) + cellSample(ci, kCellSteps)) / 2,
+                  (cellSample(cj, 0) + cellSample(cj, kCellSteps)) / 2, 0, 0, 0, 1);
     for (size_t k = 0; k < boundary.size(); ++k) {
         const auto& p = boundary[k];
         const auto& q = boundary[(k + 1) % boundary.size()];
@@ -235,8 +239,8 @@ std::vector<std::array<float, 2>> pipsOfFace(int axis, int sign) {
     faceAxes(axis, sign, n, a, b);
     std::vector<std::array<float, 2>> pips;
     for (const Vec3& p : offsets) {
-        pips.push_back({p[0] * a[0] + p[1] * a[1] + p[2] * a[2],
-                        p[0] * b[0] + p[1] * b[1] + p[2] * b[2]});
+        pips.push_back(
+            {p[0] * a[0] + p[1] * a[1] + p[2] * a[2], p[0] * b[0] + p[1] * b[1] + p[2] * b[2]});
     }
     return pips;
 }

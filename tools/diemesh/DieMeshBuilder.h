@@ -20,11 +20,11 @@ struct DieMeshes {
 };
 
 // Geometry of the die (edge 1, centred on the origin).
-constexpr float kFlatHalf = 0.46f;     // each face is flat out to here from its centre
-constexpr float kPipOffset = 0.256f;   // pip centres sit at 0 or this far along a face axis
+constexpr float kFlatHalf = 0.46f;   // each face is flat out to here from its centre
+constexpr float kPipOffset = 0.256f; // pip centres sit at 0 or this far along a face axis
 constexpr float kOpeningRadius = 0.105f;
-constexpr float kRimDrop = 0.008f;     // the opening's rim curves this far down
-constexpr float kDishDepth = 0.04f;    // below the face plane at the dish's centre
+constexpr float kRimDrop = 0.008f;  // the opening's rim curves this far down
+constexpr float kDishDepth = 0.04f; // below the face plane at the dish's centre
 
 // The pip centres of a face with the given outward axis (0 x, 1 y, 2 z) and sign, as
 // offsets along the face's two in-plane axes (see faceAxes).
