@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPAWNFARE_BENCH=ON
-cmake --build build-release -j "$(nproc)" --target pawnfare boardrender compositor_bench
+cmake --build build-release -j "$(nproc)" --target pawnfare boardrender compositor_bench gamesim dicesim dice3d_bench
 exec ./build-release/bin/pawnfare "$@"
