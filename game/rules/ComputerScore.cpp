@@ -1,21 +1,9 @@
 #include "game/rules/ComputerScore.h"
 
+#include "game/rules/IdText.h"
 #include "game/rules/Walk.h"
 
 namespace rules {
-
-namespace {
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-} // namespace
 
 int computerScore(const BoardLayout& layout, const TokenPlaces& places, int seat, int token,
                   int dice, bool glowing) {

@@ -1,19 +1,12 @@
 #include "game/rules/Walk.h"
 
+#include "game/rules/IdText.h"
+
 namespace rules {
 
 namespace {
 
 constexpr int kRingSize = 48;
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
 
 } // namespace
 
