@@ -25,6 +25,12 @@ std::unique_ptr<RunLoop>& mainSlot() {
     return loop;
 }
 
+// The installed loop for the lock-free fast path of main(), which everything calls often.
+std::atomic<RunLoop*>& mainPointer() {
+    static std::atomic<RunLoop*> pointer{nullptr};
+    return pointer;
+}
+
 uint64_t nextIdentity() {
     static std::atomic<uint64_t> counter{0};
     return ++counter;
@@ -53,10 +59,13 @@ RunLoop::~RunLoop() {
 }
 
 RunLoop& RunLoop::main() {
+    if (RunLoop* loop = mainPointer().load(std::memory_order_acquire))
+        return *loop;
     std::lock_guard lock(mainMutex());
     auto& slot = mainSlot();
     if (!slot)
         slot = std::make_unique<RunLoop>(std::make_shared<SystemClock>());
+    mainPointer().store(slot.get(), std::memory_order_release);
     return *slot;
 }
 
@@ -67,6 +76,7 @@ void RunLoop::setMain(std::unique_ptr<RunLoop> loop) {
 std::unique_ptr<RunLoop> RunLoop::exchangeMain(std::unique_ptr<RunLoop> loop) {
     std::lock_guard lock(mainMutex());
     std::swap(mainSlot(), loop);
+    mainPointer().store(mainSlot().get(), std::memory_order_release);
     return loop;
 }
 
