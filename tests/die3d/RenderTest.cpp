@@ -358,3 +358,24 @@ TEST_F(RenderTest, AStillDieIsNotHandedOverAgainButARollingOneIs) {
 }
 
 } // namespace
+
+namespace {
+
+// A main loop held up for a second (a long layout, a blocked host) draws one late frame,
+// not thirty to catch up.
+TEST_F(RenderTest, ALateTimerDrawsOneFrameAndDoesNotCatchUp) {
+    pf::test::HeadlessHarness harness(1.0);
+    auto view = makeView();
+    ASSERT_TRUE(view);
+    view->startAnimation();
+    advance(0.5);
+    const uint64_t frames = view->frameCount();
+    runLoop.clock().set(runLoop.now() + 1.0);
+    runLoop.runUntilIdle();
+    EXPECT_EQ(view->frameCount(), frames + 1);
+    advance(1.0 / 30 + 0.001);
+    EXPECT_EQ(view->frameCount(), frames + 2);
+    view->stopAnimation();
+}
+
+} // namespace
