@@ -1,0 +1,302 @@
+#include "game/rules/SavedRecord.h"
+
+#include "game/rules/GameState.h"
+
+#include <limits>
+#include <set>
+
+namespace SavedRecordKeys {
+
+std::string seatKey(int seat, const char* field) {
+    return "p" + std::to_string(seat) + "." + field;
+}
+
+std::string tokenKey(int seat, int token, const char* field) {
+    return "p" + std::to_string(seat) + ".f" + std::to_string(token) + "." + field;
+}
+
+const std::vector<std::string>& all() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> list{"gameState", "selectedThemeIndex"};
+        for (int seat = 1; seat <= 4; ++seat) {
+            for (const char* field :
+                 {"name", "isHuman", "isActive", "lastDice", "kickOffCounter"}) {
+                list.push_back(seatKey(seat, field));
+            }
+            for (int token = 0; token < 4; ++token) {
+                for (const char* field : {"startPosition", "krogecIndex", "isGlowing"}) {
+                    list.push_back(tokenKey(seat, token, field));
+                }
+            }
+        }
+        list.emplace_back("currentPlayer");
+        list.emplace_back("dice");
+        return list;
+    }();
+    return keys;
+}
+
+} // namespace SavedRecordKeys
+
+namespace {
+
+using SavedRecordKeys::seatKey;
+using SavedRecordKeys::tokenKey;
+
+const char* typeName(SavedValue::Type type) {
+    switch (type) {
+    case SavedValue::Type::Bool:
+        return "a boolean";
+    case SavedValue::Type::Integer:
+        return "an integer";
+    case SavedValue::Type::String:
+        return "a string";
+    case SavedValue::Type::Other:
+        break;
+    }
+    return "another type";
+}
+
+std::string quoted(const std::string& key) {
+    return "\"" + key + "\"";
+}
+
+// Reads typed values and remembers the first one that is not of its key's type.
+class Reader {
+public:
+    explicit Reader(const SavedLookup& lookup) : lookup_(lookup) {}
+
+    int integer(const std::string& key) {
+        const std::optional<SavedValue> value = lookup_(key);
+        if (!value) {
+            return 0;
+        }
+        if (value->type != SavedValue::Type::Integer) {
+            fail(key, "an integer", value->type);
+            return 0;
+        }
+        if (value->integer < std::numeric_limits<int>::min() ||
+            value->integer > std::numeric_limits<int>::max()) {
+            failWith(quoted(key) + " is " + std::to_string(value->integer) +
+                     ", too large for an integer");
+            return 0;
+        }
+        return static_cast<int>(value->integer);
+    }
+
+    bool boolean(const std::string& key) {
+        const std::optional<SavedValue> value = lookup_(key);
+        if (!value) {
+            return false;
+        }
+        if (value->type != SavedValue::Type::Bool) {
+            fail(key, "a boolean", value->type);
+            return false;
+        }
+        return value->boolean;
+    }
+
+    std::optional<std::string> string(const std::string& key) {
+        const std::optional<SavedValue> value = lookup_(key);
+        if (!value) {
+            return std::nullopt;
+        }
+        if (value->type != SavedValue::Type::String) {
+            fail(key, "a string", value->type);
+            return std::nullopt;
+        }
+        return value->text;
+    }
+
+    const std::string& failure() const { return failure_; }
+
+private:
+    void fail(const std::string& key, const char* expected, SavedValue::Type found) {
+        failWith(quoted(key) + " is " + typeName(found) + ", not " + expected);
+    }
+    void failWith(std::string text) {
+        if (failure_.empty()) {
+            failure_ = std::move(text);
+        }
+    }
+
+    const SavedLookup& lookup_;
+    std::string failure_;
+};
+
+std::string homeId(int seat, int step) {
+    return "p" + std::to_string(seat) + ".end." + std::to_string(step);
+}
+
+// The home-path step (1 to 4) of a circle for a seat, or 0.
+int homeStepOf(const BoardLayout& layout, int seat, int index) {
+    const std::string& id = layout.idAt(index);
+    for (int step = 1; step <= 4; ++step) {
+        if (id == homeId(seat, step)) {
+            return step;
+        }
+    }
+    return 0;
+}
+
+// The seat whose home path holds the circle, or 0.
+int homeSeatOf(const BoardLayout& layout, int index) {
+    for (int seat = 1; seat <= 4; ++seat) {
+        if (homeStepOf(layout, seat, index) > 0) {
+            return seat;
+        }
+    }
+    return 0;
+}
+
+bool isFinished(const SavedSeat& seat, int number, const BoardLayout& layout) {
+    for (const SavedToken& token : seat.tokens) {
+        if (token.startPosition != 0 || homeStepOf(layout, number, token.krogecIndex) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool inGame(int state) {
+    return state >= GameStateHighestDie && state <= GameStateDiceThrown;
+}
+
+std::optional<std::string> checkTokens(const SavedRecord& record, const BoardLayout& layout) {
+    // Every slot and index first, so the checks on places below read sound values.
+    for (int seat = 1; seat <= 4; ++seat) {
+        for (int n = 0; n < 4; ++n) {
+            const SavedToken& token = record.seat(seat).tokens[static_cast<size_t>(n)];
+            if (token.startPosition < 0 || token.startPosition > 4) {
+                return quoted(tokenKey(seat, n, "startPosition")) + " is " +
+                       std::to_string(token.startPosition) + ", not 0 to 4";
+            }
+            if (token.startPosition == 0 && !layout.isCircleIndex(token.krogecIndex)) {
+                return quoted(tokenKey(seat, n, "krogecIndex")) + " is " +
+                       std::to_string(token.krogecIndex) + ", outside the board's circles 0 to " +
+                       std::to_string(layout.circleCount() - 1);
+            }
+        }
+    }
+    for (int seat = 1; seat <= 4; ++seat) {
+        std::set<int> slots;
+        std::set<int> circles;
+        for (int n = 0; n < 4; ++n) {
+            const SavedToken& token = record.seat(seat).tokens[static_cast<size_t>(n)];
+            if (token.startPosition > 0) {
+                if (!slots.insert(token.startPosition).second) {
+                    return "seat " + std::to_string(seat) + " has two tokens in yard slot " +
+                           std::to_string(token.startPosition);
+                }
+                continue;
+            }
+            if (!circles.insert(token.krogecIndex).second) {
+                return "seat " + std::to_string(seat) + " has two tokens on circle " +
+                       std::to_string(token.krogecIndex);
+            }
+            const int homeSeat = homeSeatOf(layout, token.krogecIndex);
+            if (homeSeat != 0 && homeSeat != seat) {
+                return quoted(tokenKey(seat, n, "krogecIndex")) + " is " +
+                       std::to_string(token.krogecIndex) + ", in the home path of seat " +
+                       std::to_string(homeSeat);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+SavedRecordReading readSavedRecord(const SavedLookup& lookup) {
+    Reader read(lookup);
+    SavedRecord record;
+    record.gameState = read.integer("gameState");
+    record.selectedThemeIndex = read.integer("selectedThemeIndex");
+    for (int seat = 1; seat <= 4; ++seat) {
+        SavedSeat& saved = record.seat(seat);
+        saved.name = read.string(seatKey(seat, "name"));
+        saved.isHuman = read.boolean(seatKey(seat, "isHuman"));
+        saved.isActive = read.boolean(seatKey(seat, "isActive"));
+        saved.lastDice = read.integer(seatKey(seat, "lastDice"));
+        saved.kickOffCounter = read.integer(seatKey(seat, "kickOffCounter"));
+        for (int n = 0; n < 4; ++n) {
+            SavedToken& token = saved.tokens[static_cast<size_t>(n)];
+            token.startPosition = read.integer(tokenKey(seat, n, "startPosition"));
+            token.krogecIndex = read.integer(tokenKey(seat, n, "krogecIndex"));
+            token.isGlowing = read.boolean(tokenKey(seat, n, "isGlowing"));
+        }
+    }
+    record.currentPlayer = read.integer("currentPlayer");
+    record.dice = read.integer("dice");
+    if (!read.failure().empty()) {
+        return {std::nullopt, read.failure()};
+    }
+    return {record, {}};
+}
+
+std::optional<std::string> validateSavedRecord(const SavedRecord& record,
+                                               const BoardLayout& layout) {
+    const int state = record.gameState;
+    if (state < GameStateSetup || state > GameStateDiceThrown) {
+        return "\"gameState\" is " + std::to_string(state) + ", not 0 to 4";
+    }
+    if (std::optional<std::string> failure = checkTokens(record, layout)) {
+        return failure;
+    }
+    if (!inGame(state)) {
+        return std::nullopt;
+    }
+    int active = 0;
+    for (const SavedSeat& seat : record.seats) {
+        active += seat.isActive ? 1 : 0;
+    }
+    if (active < 2) {
+        return "a game under way with " + std::to_string(active) + " active seat" +
+               (active == 1 ? "" : "s") + ", not two or more";
+    }
+    const int current = record.currentPlayer;
+    if (current < 1 || current > 4) {
+        return "\"currentPlayer\" is " + std::to_string(current) + ", not 1 to 4";
+    }
+    if (!record.seat(current).isActive) {
+        return "\"currentPlayer\" is seat " + std::to_string(current) + ", which does not play";
+    }
+    if (isFinished(record.seat(current), current, layout)) {
+        return "\"currentPlayer\" is seat " + std::to_string(current) +
+               ", which has all its tokens home";
+    }
+    if (state >= GameStateThrow && (record.dice < 1 || record.dice > 6)) {
+        return "\"dice\" is " + std::to_string(record.dice) + ", not 1 to 6";
+    }
+    return std::nullopt;
+}
+
+std::vector<std::pair<std::string, SavedValue>> savedRecordValues(const SavedRecord& record) {
+    std::vector<std::pair<std::string, SavedValue>> values;
+    values.reserve(SavedRecordKeys::all().size());
+    values.emplace_back("gameState", SavedValue::ofInteger(record.gameState));
+    values.emplace_back("selectedThemeIndex", SavedValue::ofInteger(record.selectedThemeIndex));
+    for (int seat = 1; seat <= 4; ++seat) {
+        const SavedSeat& saved = record.seat(seat);
+        if (saved.name) {
+            values.emplace_back(seatKey(seat, "name"), SavedValue::ofString(*saved.name));
+        }
+        values.emplace_back(seatKey(seat, "isHuman"), SavedValue::ofBool(saved.isHuman));
+        values.emplace_back(seatKey(seat, "isActive"), SavedValue::ofBool(saved.isActive));
+        values.emplace_back(seatKey(seat, "lastDice"), SavedValue::ofInteger(saved.lastDice));
+        values.emplace_back(seatKey(seat, "kickOffCounter"),
+                            SavedValue::ofInteger(saved.kickOffCounter));
+        for (int n = 0; n < 4; ++n) {
+            const SavedToken& token = saved.tokens[static_cast<size_t>(n)];
+            values.emplace_back(tokenKey(seat, n, "startPosition"),
+                                SavedValue::ofInteger(token.startPosition));
+            values.emplace_back(tokenKey(seat, n, "krogecIndex"),
+                                SavedValue::ofInteger(token.krogecIndex));
+            values.emplace_back(tokenKey(seat, n, "isGlowing"),
+                                SavedValue::ofBool(token.isGlowing));
+        }
+    }
+    values.emplace_back("currentPlayer", SavedValue::ofInteger(record.currentPlayer));
+    values.emplace_back("dice", SavedValue::ofInteger(record.dice));
+    return values;
+}

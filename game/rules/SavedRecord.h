@@ -1,0 +1,83 @@
+#pragma once
+
+#include "game/rules/BoardLayout.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The saved game as stored: flat keys, read back as untrusted input. The
+// controller reads the stored values through a lookup, these functions check
+// them whole before anything of them reaches the board.
+
+// One stored value as the rules see it.
+struct SavedValue {
+    enum class Type { Bool, Integer, String, Other };
+    Type type = Type::Other;
+    bool boolean = false;
+    int64_t integer = 0;
+    std::string text;
+
+    static SavedValue ofBool(bool value) { return {Type::Bool, value, 0, {}}; }
+    static SavedValue ofInteger(int64_t value) { return {Type::Integer, false, value, {}}; }
+    static SavedValue ofString(std::string value) {
+        return {Type::String, false, 0, std::move(value)};
+    }
+    static SavedValue ofOther() { return {}; }
+};
+
+struct SavedToken {
+    int startPosition = 0; // 0 on the board, 1 to 4 the yard slot
+    int krogecIndex = 0;
+    bool isGlowing = false;
+};
+
+struct SavedSeat {
+    std::optional<std::string> name; // absent: the seat's default name
+    bool isHuman = false;
+    bool isActive = false;
+    int lastDice = 0;
+    int kickOffCounter = 0;
+    std::array<SavedToken, 4> tokens{};
+};
+
+struct SavedRecord {
+    int gameState = 0;
+    int selectedThemeIndex = 0;
+    std::array<SavedSeat, 4> seats{}; // seat 1 to 4
+    int currentPlayer = 0;
+    int dice = 0;
+
+    const SavedSeat& seat(int number) const { return seats[static_cast<size_t>(number - 1)]; }
+    SavedSeat& seat(int number) { return seats[static_cast<size_t>(number - 1)]; }
+};
+
+namespace SavedRecordKeys {
+std::string seatKey(int seat, const char* field);             // "p%d.<field>"
+std::string tokenKey(int seat, int token, const char* field); // "p%d.f%d.<field>"
+// All 72 keys in the order they are written.
+const std::vector<std::string>& all();
+} // namespace SavedRecordKeys
+
+// The stored value under a key, or nothing when the key is absent.
+using SavedLookup = std::function<std::optional<SavedValue>(const std::string& key)>;
+
+struct SavedRecordReading {
+    std::optional<SavedRecord> record; // set when every value had its key's type
+    std::string failure;               // otherwise the first key of the wrong type
+};
+
+// Reads every key. Absent keys read as 0, NO or no name; a value of another
+// type than its key's (or an integer beyond int) fails the reading.
+SavedRecordReading readSavedRecord(const SavedLookup& lookup);
+
+// The first check the record fails, described for a person, or nothing when it
+// describes a game this board can go on with.
+std::optional<std::string> validateSavedRecord(const SavedRecord& record,
+                                               const BoardLayout& layout);
+
+// The key->value pairs of a record, in writing order (absent names left out).
+std::vector<std::pair<std::string, SavedValue>> savedRecordValues(const SavedRecord& record);

@@ -1,0 +1,309 @@
+#include "game/rules/SavedRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+namespace {
+
+// The board's shape: ring 0 to 47 with each seat's entry and turn circle, the
+// home paths 48 to 63, yards 101 to 404.
+BoardLayout boardLayout() {
+    BoardLayout layout;
+    layout.circleIds.assign(64, "o");
+    for (int seat = 1; seat <= 4; ++seat) {
+        const std::string p = "p" + std::to_string(seat);
+        layout.circleIds[static_cast<size_t>(12 * (seat - 1))] = p + ".start";
+        layout.circleIds[static_cast<size_t>((12 * (seat - 1) + 47) % 48)] = p + ".turn";
+        for (int step = 1; step <= 4; ++step) {
+            layout.circleIds[static_cast<size_t>(48 + 4 * (seat - 1) + step - 1)] =
+                p + ".end." + std::to_string(step);
+        }
+        for (int slot = 1; slot <= 4; ++slot) {
+            layout.yardIndex[static_cast<size_t>(seat - 1)][static_cast<size_t>(slot - 1)] =
+                100 * seat + slot;
+        }
+    }
+    return layout;
+}
+
+using Stored = std::map<std::string, SavedValue>;
+
+// Seats 1 to 3 play, seat 2 is to throw; some tokens are out.
+Stored validStore() {
+    SavedRecord record;
+    record.gameState = 2;
+    record.selectedThemeIndex = 0;
+    record.currentPlayer = 2;
+    record.dice = 4;
+    for (int seat = 1; seat <= 4; ++seat) {
+        SavedSeat& saved = record.seat(seat);
+        saved.name = "Player " + std::to_string(seat);
+        saved.isActive = seat <= 3;
+        saved.isHuman = seat == 1;
+        saved.lastDice = 3;
+        for (int n = 0; n < 4; ++n) {
+            saved.tokens[static_cast<size_t>(n)] = {n + 1, 100 * seat + n + 1, false};
+        }
+    }
+    record.seat(1).tokens[0] = {0, 5, false};
+    record.seat(1).tokens[2] = {0, 50, false};
+    record.seat(2).tokens[1] = {0, 30, false};
+    record.seat(3).tokens[3] = {0, 59, false};
+    record.seat(3).kickOffCounter = 2;
+    Stored stored;
+    for (auto& [key, value] : savedRecordValues(record)) {
+        stored[key] = value;
+    }
+    return stored;
+}
+
+std::optional<std::string> check(const Stored& stored) {
+    SavedRecordReading reading = readSavedRecord([&stored](const std::string& key) {
+        auto it = stored.find(key);
+        return it == stored.end() ? std::nullopt : std::optional<SavedValue>(it->second);
+    });
+    if (!reading.record) {
+        return reading.failure;
+    }
+    return validateSavedRecord(*reading.record, boardLayout());
+}
+
+void setSeatHome(Stored& stored, int seat) {
+    for (int n = 0; n < 4; ++n) {
+        stored[SavedRecordKeys::tokenKey(seat, n, "startPosition")] = SavedValue::ofInteger(0);
+        stored[SavedRecordKeys::tokenKey(seat, n, "krogecIndex")] =
+            SavedValue::ofInteger(48 + 4 * (seat - 1) + n);
+    }
+}
+
+TEST(SavedRecordTest, KeysAreTheSeventyTwoInWritingOrder) {
+    const auto& keys = SavedRecordKeys::all();
+    ASSERT_EQ(keys.size(), 72u);
+    EXPECT_EQ(keys[0], "gameState");
+    EXPECT_EQ(keys[1], "selectedThemeIndex");
+    EXPECT_EQ(keys[2], "p1.name");
+    EXPECT_EQ(keys[6], "p1.kickOffCounter");
+    EXPECT_EQ(keys[7], "p1.f0.startPosition");
+    EXPECT_EQ(keys[8], "p1.f0.krogecIndex");
+    EXPECT_EQ(keys[9], "p1.f0.isGlowing");
+    EXPECT_EQ(keys[18], "p1.f3.isGlowing");
+    EXPECT_EQ(keys[19], "p2.name");
+    EXPECT_EQ(keys[70], "currentPlayer");
+    EXPECT_EQ(keys[71], "dice");
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), 72u);
+
+    SavedRecord record;
+    for (auto& seat : record.seats) {
+        seat.name = "x";
+    }
+    const auto values = savedRecordValues(record);
+    ASSERT_EQ(values.size(), 72u);
+    for (size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(values[i].first, keys[i]);
+    }
+}
+
+TEST(SavedRecordTest, AValidRecordPassesAndReadsBack) {
+    const Stored stored = validStore();
+    EXPECT_EQ(check(stored), std::nullopt);
+    SavedRecordReading reading = readSavedRecord(
+        [&stored](const std::string& key) { return std::optional<SavedValue>(stored.at(key)); });
+    ASSERT_TRUE(reading.record);
+    EXPECT_EQ(reading.record->seat(3).kickOffCounter, 2);
+    EXPECT_EQ(reading.record->seat(2).tokens[1].krogecIndex, 30);
+    EXPECT_EQ(reading.record->seat(1).name, "Player 1");
+}
+
+TEST(SavedRecordTest, AbsentKeysReadAsZeroNoAndNoName) {
+    Stored stored = validStore();
+    stored.erase("p2.name");
+    stored.erase("p3.kickOffCounter");
+    SavedRecordReading reading = readSavedRecord([&stored](const std::string& key) {
+        auto it = stored.find(key);
+        return it == stored.end() ? std::nullopt : std::optional<SavedValue>(it->second);
+    });
+    ASSERT_TRUE(reading.record);
+    EXPECT_FALSE(reading.record->seat(2).name.has_value());
+    EXPECT_EQ(reading.record->seat(3).kickOffCounter, 0);
+    EXPECT_EQ(check(stored), std::nullopt);
+    // An empty store is a set-up record with every token on circle 0: two on one circle.
+    EXPECT_EQ(check({}), "seat 1 has two tokens on circle 0");
+}
+
+struct BadRecord {
+    const char* what;
+    std::function<void(Stored&)> change;
+    const char* failure;
+};
+
+TEST(SavedRecordTest, BadRecordsFailTheirFirstCheck) {
+    auto integer = [](const char* key, int64_t value) {
+        return [key, value](Stored& s) { s[key] = SavedValue::ofInteger(value); };
+    };
+    const std::vector<BadRecord> table = {
+        {"index outside the board", integer("p2.f1.krogecIndex", 64),
+         "\"p2.f1.krogecIndex\" is 64, outside the board's circles 0 to 63"},
+        {"negative index", integer("p1.f0.krogecIndex", -1),
+         "\"p1.f0.krogecIndex\" is -1, outside the board's circles 0 to 63"},
+        {"state 5", integer("gameState", 5), "\"gameState\" is 5, not 0 to 4"},
+        {"state 6", integer("gameState", 6), "\"gameState\" is 6, not 0 to 4"},
+        {"state 7", integer("gameState", 7), "\"gameState\" is 7, not 0 to 4"},
+        {"state -1", integer("gameState", -1), "\"gameState\" is -1, not 0 to 4"},
+        {"seat 0", integer("currentPlayer", 0), "\"currentPlayer\" is 0, not 1 to 4"},
+        {"seat 5", integer("currentPlayer", 5), "\"currentPlayer\" is 5, not 1 to 4"},
+        {"seat that does not play", integer("currentPlayer", 4),
+         "\"currentPlayer\" is seat 4, which does not play"},
+        {"dice 0", integer("dice", 0), "\"dice\" is 0, not 1 to 6"},
+        {"dice 9", integer("dice", 9), "\"dice\" is 9, not 1 to 6"},
+        {"name stored as a number", integer("p3.name", 7),
+         "\"p3.name\" is an integer, not a string"},
+        {"no active seat",
+         [](Stored& s) {
+             for (int seat = 1; seat <= 4; ++seat) {
+                 s[SavedRecordKeys::seatKey(seat, "isActive")] = SavedValue::ofBool(false);
+             }
+         },
+         "a game under way with 0 active seats, not two or more"},
+        {"one active seat",
+         [](Stored& s) {
+             s["p1.isActive"] = SavedValue::ofBool(false);
+             s["p3.isActive"] = SavedValue::ofBool(false);
+         },
+         "a game under way with 1 active seat, not two or more"},
+        {"every active seat finished",
+         [](Stored& s) {
+             setSeatHome(s, 1);
+             setSeatHome(s, 2);
+             setSeatHome(s, 3);
+         },
+         "\"currentPlayer\" is seat 2, which has all its tokens home"},
+        {"two own tokens on one circle", integer("p1.f2.krogecIndex", 5),
+         "seat 1 has two tokens on circle 5"},
+        {"two own tokens in one yard slot", integer("p4.f3.startPosition", 1),
+         "seat 4 has two tokens in yard slot 1"},
+        {"yard slot 5", integer("p3.f0.startPosition", 5),
+         "\"p3.f0.startPosition\" is 5, not 0 to 4"},
+        {"a token in another seat's home path", integer("p2.f1.krogecIndex", 49),
+         "\"p2.f1.krogecIndex\" is 49, in the home path of seat 1"},
+        {"types swapped",
+         [](Stored& s) {
+             s["p1.isHuman"] = SavedValue::ofInteger(1);
+             s["p1.lastDice"] = SavedValue::ofBool(true);
+         },
+         "\"p1.isHuman\" is an integer, not a boolean"},
+        {"integer stored as a string", [](Stored& s) { s["dice"] = SavedValue::ofString("4"); },
+         "\"dice\" is a string, not an integer"},
+        {"boolean stored as a string",
+         [](Stored& s) { s["p2.f0.isGlowing"] = SavedValue::ofString("YES"); },
+         "\"p2.f0.isGlowing\" is a string, not a boolean"},
+        {"a real, an array or data", [](Stored& s) { s["gameState"] = SavedValue::ofOther(); },
+         "\"gameState\" is another type, not an integer"},
+        {"beyond int", integer("p4.kickOffCounter", int64_t(1) << 40),
+         "\"p4.kickOffCounter\" is 1099511627776, too large for an integer"},
+    };
+    for (const BadRecord& bad : table) {
+        Stored stored = validStore();
+        bad.change(stored);
+        EXPECT_EQ(check(stored), std::optional<std::string>(bad.failure)) << bad.what;
+    }
+}
+
+TEST(SavedRecordTest, RangesThatOnlyMatterDuringAGame) {
+    Stored setup = validStore();
+    setup["gameState"] = SavedValue::ofInteger(0);
+    setup["currentPlayer"] = SavedValue::ofInteger(0);
+    setup["dice"] = SavedValue::ofInteger(0);
+    setup["p2.isActive"] = SavedValue::ofBool(false);
+    setup["p3.isActive"] = SavedValue::ofBool(false);
+    EXPECT_EQ(check(setup), std::nullopt) << "a set-up record needs no current seat or throw";
+
+    Stored contest = validStore();
+    contest["gameState"] = SavedValue::ofInteger(1);
+    contest["dice"] = SavedValue::ofInteger(0);
+    EXPECT_EQ(check(contest), std::nullopt) << "the contest has no throw yet";
+
+    Stored theme = validStore();
+    theme["selectedThemeIndex"] = SavedValue::ofInteger(99);
+    EXPECT_EQ(check(theme), std::nullopt) << "an unknown theme is left as it is, not refused";
+
+    Stored yardIndex = validStore();
+    yardIndex["p4.f0.krogecIndex"] = SavedValue::ofInteger(-7);
+    EXPECT_EQ(check(yardIndex), std::nullopt) << "a yard token's index is not used";
+}
+
+// Random changes to valid records: each is either refused with a reason or
+// keeps every promise the loader relies on.
+TEST(SavedRecordTest, MutatedRecordsAreRefusedOrSound) {
+    std::mt19937 random(20261215);
+    const auto& keys = SavedRecordKeys::all();
+    const BoardLayout layout = boardLayout();
+    int refused = 0;
+    for (int round = 0; round < 10000; ++round) {
+        Stored stored = validStore();
+        const int changes = 1 + static_cast<int>(random() % 3);
+        for (int c = 0; c < changes; ++c) {
+            const std::string& key = keys[random() % keys.size()];
+            switch (random() % 6) {
+            case 0:
+                stored.erase(key);
+                break;
+            case 1:
+                stored[key] = SavedValue::ofBool(random() % 2 == 0);
+                break;
+            case 2:
+                stored[key] = SavedValue::ofInteger(static_cast<int>(random() % 80) - 8);
+                break;
+            case 3:
+                stored[key] = SavedValue::ofString("x");
+                break;
+            case 4:
+                stored[key] = SavedValue::ofOther();
+                break;
+            default:
+                stored[key] = SavedValue::ofInteger(static_cast<int64_t>(random()) << 20);
+                break;
+            }
+        }
+        SavedRecordReading reading = readSavedRecord([&stored](const std::string& key) {
+            auto it = stored.find(key);
+            return it == stored.end() ? std::nullopt : std::optional<SavedValue>(it->second);
+        });
+        if (!reading.record) {
+            EXPECT_FALSE(reading.failure.empty());
+            ++refused;
+            continue;
+        }
+        const std::optional<std::string> failure = validateSavedRecord(*reading.record, layout);
+        if (failure) {
+            EXPECT_FALSE(failure->empty());
+            ++refused;
+            continue;
+        }
+        const SavedRecord& record = *reading.record;
+        ASSERT_GE(record.gameState, 0);
+        ASSERT_LE(record.gameState, 4);
+        for (int seat = 1; seat <= 4; ++seat) {
+            std::set<int> circles;
+            for (const SavedToken& token : record.seat(seat).tokens) {
+                ASSERT_GE(token.startPosition, 0);
+                ASSERT_LE(token.startPosition, 4);
+                if (token.startPosition == 0) {
+                    ASSERT_TRUE(layout.isCircleIndex(token.krogecIndex));
+                    ASSERT_TRUE(circles.insert(token.krogecIndex).second);
+                }
+            }
+        }
+        if (record.gameState >= 1) {
+            ASSERT_GE(record.currentPlayer, 1);
+            ASSERT_LE(record.currentPlayer, 4);
+            ASSERT_TRUE(record.seat(record.currentPlayer).isActive);
+        }
+    }
+    EXPECT_GT(refused, 2500);
+    EXPECT_LT(refused, 9500);
+}
+
+} // namespace
