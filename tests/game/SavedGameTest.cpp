@@ -1,0 +1,335 @@
+#include "game/board/FigurcaView.h"
+#include "game/board/KrogecView.h"
+#include "game/board/PlayerRecord.h"
+#include "game/board/PlayerView.h"
+#include "platform/foundation/Localization.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Label.h"
+#include "shared/SDC.h"
+#include "tests/game/GameTestSupport.h"
+#include "tests/game/SavedGameTestSupport.h"
+#include "tests/support/AlertHarness.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+using pf::test::isShowingAlert;
+using pf::test::pressAlertButton;
+using pf::test::visibleAlertButtonTitles;
+using pf::test::visibleAlertMessage;
+
+FigurcaView& tokenOf(PawnfareViewController& board, int seat, int n) {
+    return *board.getFigureOfPlayer(n, seat);
+}
+
+TEST_F(SavedGameTest, ASaveWritesEveryKeyWithItsTypeAndIsOnDiskWhenItReturns) {
+    PawnfareViewController& board = buildInWindow();
+    board.gameState = GameStateChooseToken;
+    board.currentPlayerIndex = 3;
+    board.dice = 6;
+    PlayerRecord& three = *board.player(3);
+    three.isActive = true;
+    three.isHuman = false;
+    three.name = "Ana";
+    three.lastDice = 6;
+    three.kickOffCounter = 5;
+    FigurcaView& token = tokenOf(board, 3, 2);
+    token.startPosition = 0;
+    token.krogecIndex = 27;
+    token.isGlowing = true;
+
+    board.saveGameState();
+    // Read straight from the disk, before any run-loop pass could write it.
+    std::optional<pf::PlistValue> file = fileOnDisk();
+    ASSERT_TRUE(file);
+    for (const std::string& key : SavedRecordKeys::all()) {
+        EXPECT_NE(file->find(key), nullptr) << key;
+    }
+    EXPECT_TRUE(file->find("gameState")->isInteger());
+    EXPECT_EQ(file->find("gameState")->integerValue(), GameStateChooseToken);
+    EXPECT_TRUE(file->find("selectedThemeIndex")->isInteger());
+    EXPECT_EQ(file->find("selectedThemeIndex")->integerValue(), SDC::themeIndex());
+    EXPECT_TRUE(file->find("p3.name")->isString());
+    EXPECT_EQ(file->find("p3.name")->stringValue(), "Ana");
+    EXPECT_TRUE(file->find("p3.isHuman")->isBool());
+    EXPECT_FALSE(file->find("p3.isHuman")->boolValue());
+    EXPECT_TRUE(file->find("p3.isActive")->boolValue());
+    EXPECT_TRUE(file->find("p3.lastDice")->isInteger());
+    EXPECT_EQ(file->find("p3.kickOffCounter")->integerValue(), 5);
+    EXPECT_EQ(file->find("p3.f2.startPosition")->integerValue(), 0);
+    EXPECT_EQ(file->find("p3.f2.krogecIndex")->integerValue(), 27);
+    EXPECT_TRUE(file->find("p3.f2.isGlowing")->isBool());
+    EXPECT_TRUE(file->find("p3.f2.isGlowing")->boolValue());
+    EXPECT_EQ(file->find("p3.f1.startPosition")->integerValue(), 2);
+    EXPECT_EQ(file->find("p3.f1.krogecIndex")->integerValue(), board.krogciStart[2][1]->arrayIndex);
+    EXPECT_EQ(file->find("currentPlayer")->integerValue(), 3);
+    EXPECT_EQ(file->find("dice")->integerValue(), 6);
+    EXPECT_EQ(file->find("p1.name")->stringValue(), board.defaultNameForPlayer(1));
+}
+
+TEST_F(SavedGameTest, TheQuestionOffersYesJustUsePlayersAndNo) {
+    storeRecord(sampleRecord(GameStateThrow));
+    buildInWindow();
+    appear();
+    ASSERT_TRUE(isShowingAlert());
+    EXPECT_EQ(visibleAlertMessage(), pf::localizedString("__game_not_finished__"));
+    EXPECT_EQ(visibleAlertButtonTitles(),
+              (std::vector<std::string>{"Yes", "Just use players", "No"}));
+}
+
+TEST_F(SavedGameTest, TheLegacyQuestionHasTheSameButtons) {
+    pf::AlertController::setAvailableForTesting(false);
+    storeRecord(sampleRecord(GameStateThrow));
+    buildInWindow();
+    appear();
+    ASSERT_TRUE(isShowingAlert());
+    EXPECT_EQ(visibleAlertMessage(), pf::localizedString("__game_not_finished__"));
+    EXPECT_EQ(visibleAlertButtonTitles(),
+              (std::vector<std::string>{"Yes", "Just use players", "No"}));
+}
+
+TEST_F(SavedGameTest, NothingIsAskedWithoutARecordOrAfterABoardThatCannotAppear) {
+    storeValue("runAlready", true);
+    buildInWindow();
+    appear();
+    EXPECT_FALSE(isShowingAlert());
+
+    // The other keys alone make no record.
+    SavedRecord record = sampleRecord(GameStateThrow);
+    storeRecord(record);
+    storeValue("gameState", pf::PlistValue());
+    auto again = std::make_shared<PawnfareViewController>();
+    harness.setRoot(again->view());
+    again->checkForSavedGame();
+    EXPECT_FALSE(isShowingAlert());
+}
+
+TEST_F(SavedGameTest, NoRemovesOnlyTheStateAndIsOnDiskAtOnce) {
+    storeRecord(sampleRecord(GameStateThrow));
+    PawnfareViewController& board = buildInWindow();
+    appear();
+    ASSERT_TRUE(pressAlertButton("No"));
+    runLoop.runUntilIdle();
+    EXPECT_FALSE(fileHasKey("gameState"));
+    EXPECT_TRUE(fileHasKey("p1.name"));
+    EXPECT_TRUE(fileHasKey("dice"));
+    EXPECT_EQ(board.getGameState(), GameStateSetup);
+
+    // Outside any run-loop pass too: the answer itself writes the file.
+    storeRecord(sampleRecord(GameStateThrow));
+    ASSERT_TRUE(fileHasKey("gameState"));
+    board.savedGameQuestionAnswered(2);
+    EXPECT_FALSE(fileHasKey("gameState"));
+
+    // The next start asks nothing.
+    pf::UserDefaults::resetStandardForTesting();
+    auto next = std::make_shared<PawnfareViewController>();
+    window->setRootViewController(next);
+    next->viewDidAppear(true);
+    EXPECT_FALSE(isShowingAlert());
+}
+
+struct BadStoredValue {
+    const char* key;
+    pf::PlistValue value;
+    const char* failure;
+};
+
+TEST_F(SavedGameTest, ABadRecordIsNeverOfferedAndGoesForGood) {
+    const std::vector<BadStoredValue> table = {
+        {"p2.f1.krogecIndex", 64,
+         "\"p2.f1.krogecIndex\" is 64, outside the board's circles 0 to 63"},
+        {"gameState", 5, "\"gameState\" is 5, not 0 to 4"},
+        {"gameState", 6, "\"gameState\" is 6, not 0 to 4"},
+        {"gameState", 7, "\"gameState\" is 7, not 0 to 4"},
+        {"gameState", -1, "\"gameState\" is -1, not 0 to 4"},
+        {"currentPlayer", 0, "\"currentPlayer\" is 0, not 1 to 4"},
+        {"currentPlayer", 5, "\"currentPlayer\" is 5, not 1 to 4"},
+        {"dice", 0, "\"dice\" is 0, not 1 to 6"},
+        {"dice", 9, "\"dice\" is 9, not 1 to 6"},
+        {"p1.name", 12, "\"p1.name\" is an integer, not a string"},
+        {"p1.isActive", 1, "\"p1.isActive\" is an integer, not a boolean"},
+        {"p1.lastDice", true, "\"p1.lastDice\" is a boolean, not an integer"},
+        {"dice", 4.0, "\"dice\" is another type, not an integer"},
+        {"p1.f2.krogecIndex", 5, "seat 1 has two tokens on circle 5"},
+    };
+    for (const BadStoredValue& bad : table) {
+        SCOPED_TRACE(bad.key);
+        storeRecord(sampleRecord(GameStateThrow));
+        storeValue(bad.key, bad.value);
+        pf::UserDefaults::resetStandardForTesting();
+        PawnfareViewController& board = buildInWindow();
+        testing::internal::CaptureStderr();
+        appear();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(isShowingAlert());
+        EXPECT_EQ(err, std::string("pawnfare: saved game discarded: ") + bad.failure + "\n");
+        EXPECT_FALSE(fileHasKey("gameState")) << "the removal is written at once";
+        EXPECT_EQ(board.getGameState(), GameStateSetup);
+        EXPECT_FALSE(board.player(1)->isActive) << "nothing of the record is applied";
+        EXPECT_EQ(board.player(1)->name, board.defaultNameForPlayer(1));
+        pf::test::resetAlerts();
+    }
+}
+
+TEST_F(SavedGameTest, NoActiveSeatOrEveryActiveSeatHomeIsRefused) {
+    SavedRecord none = sampleRecord(GameStateDiceThrown);
+    for (SavedSeat& seat : none.seats) {
+        seat.isActive = false;
+    }
+    SavedRecord home = sampleRecord(GameStateDiceThrown);
+    for (int seat = 1; seat <= 3; ++seat) {
+        for (int n = 0; n < 4; ++n) {
+            home.seat(seat).tokens[static_cast<size_t>(n)] = {0, 48 + 4 * (seat - 1) + n, false};
+        }
+    }
+    for (const SavedRecord& record : {none, home}) {
+        storeRecord(record);
+        pf::UserDefaults::resetStandardForTesting();
+        buildInWindow();
+        testing::internal::CaptureStderr();
+        appear();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(isShowingAlert());
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_FALSE(fileHasKey("gameState"));
+    }
+}
+
+TEST_F(SavedGameTest, JustUsePlayersBringsBackTheSeatsAndLeavesTheRecord) {
+    storeRecord(sampleRecord(GameStateThrow));
+    const std::optional<pf::PlistValue> before = fileOnDisk();
+    PawnfareViewController& board = buildInWindow();
+    appear();
+    ASSERT_TRUE(pressAlertButton("Just use players"));
+    runLoop.runUntilIdle();
+    advance(1.0);
+
+    EXPECT_EQ(board.getGameState(), GameStateSetup);
+    EXPECT_FALSE(board.startButton->isHidden());
+    EXPECT_TRUE(board.centerButton->isHidden());
+    for (int seat = 1; seat <= 4; ++seat) {
+        const PlayerRecord& record = *board.player(seat);
+        EXPECT_EQ(record.name, "Player " + std::to_string(seat));
+        EXPECT_EQ(record.isActive, seat <= 3);
+        EXPECT_EQ(record.isHuman, seat == 1);
+        EXPECT_EQ(record.kickOffCounter, 0);
+        EXPECT_EQ(record.lastDice, 0);
+        EXPECT_TRUE(record.plate->status->text().empty() || record.plate->status->alpha() == 0);
+        for (const auto& token : record.figures) {
+            EXPECT_GT(token->startPosition, 0);
+        }
+    }
+    EXPECT_EQ(SDC::themeName(), "classic");
+    EXPECT_EQ(fileOnDisk(), before);
+}
+
+TEST_F(SavedGameTest, YesOnASetUpRecordKeepsEveryPlateToJoin) {
+    SavedRecord record = sampleRecord(GameStateSetup);
+    for (SavedSeat& seat : record.seats) {
+        for (int n = 0; n < 4; ++n) {
+            seat.tokens[static_cast<size_t>(n)].startPosition = n + 1;
+        }
+        seat.kickOffCounter = 0;
+    }
+    storeRecord(record);
+    PawnfareViewController& board = buildInWindow();
+    appear();
+    ASSERT_TRUE(pressAlertButton("Yes"));
+    runLoop.runUntilIdle();
+    advance(1.0);
+    EXPECT_EQ(board.getGameState(), GameStateSetup);
+    EXPECT_FALSE(board.startButton->isHidden());
+    for (int seat = 1; seat <= 4; ++seat) {
+        EXPECT_DOUBLE_EQ(board.player(seat)->plate->alpha(), 1.0) << seat;
+        EXPECT_EQ(board.player(seat)->name, "Player " + std::to_string(seat));
+    }
+    EXPECT_FALSE(board.player(4)->isActive);
+}
+
+TEST_F(SavedGameTest, TheThemeComesBackOrStaysWhenItsIndexNamesNone) {
+    const auto& themes = SDC::themes();
+    ASSERT_GE(themes.size(), 2u);
+    int other = -1;
+    for (size_t i = 0; i < themes.size(); ++i) {
+        if (themes[i].name != "classic") {
+            other = static_cast<int>(i);
+        }
+    }
+    ASSERT_GE(other, 0);
+    for (int index : {other, 99, -1, -5}) {
+        SCOPED_TRACE(index);
+        SavedRecord record = sampleRecord(GameStateThrow);
+        record.selectedThemeIndex = index;
+        storeRecord(record);
+        pf::UserDefaults::resetStandardForTesting();
+        PawnfareViewController& board = buildInWindow();
+        ASSERT_EQ(SDC::themeName(), "classic");
+        board.loadGameState();
+        EXPECT_EQ(SDC::themeName(),
+                  index == other ? themes[static_cast<size_t>(other)].name : "classic");
+        SDC::setTheme("classic");
+    }
+}
+
+TEST_F(SavedGameTest, YesBringsBackTheSeatsTokensGlowsAndDieButton) {
+    SavedRecord record = sampleRecord(GameStateChooseToken);
+    record.currentPlayer = 1;
+    record.dice = 5;
+    record.seat(1).tokens[0].isGlowing = true;
+    storeRecord(record);
+    PawnfareViewController& board = buildInWindow();
+    appear();
+    ASSERT_TRUE(pressAlertButton("Yes"));
+    runLoop.runUntilIdle();
+
+    // A choice is evaluated again rather than waited for.
+    EXPECT_NE(board.getGameState(), GameStateChooseToken);
+    EXPECT_TRUE(board.startButton->isHidden());
+    EXPECT_EQ(board.getCurrentPlayer(), 1);
+    EXPECT_EQ(board.dice, 5);
+    EXPECT_EQ(board.centerButton->backgroundImageForState(pf::ControlStateNormal),
+              SDC::themeImage("dice.5.png"));
+    EXPECT_NEAR(std::atan2(board.centerButton->transform().b, board.centerButton->transform().a),
+                -std::numbers::pi / 2, 1e-6)
+        << "seat 1's side: three quarter turns";
+    for (int seat = 1; seat <= 4; ++seat) {
+        const PlayerRecord& owner = *board.player(seat);
+        EXPECT_EQ(owner.name, "Player " + std::to_string(seat));
+        EXPECT_EQ(owner.isActive, seat <= 3);
+        EXPECT_EQ(owner.isHuman, seat == 1);
+        EXPECT_EQ(owner.lastDice, seat);
+        EXPECT_DOUBLE_EQ(owner.plate->alpha(), seat <= 3 ? 1.0 : 0.0);
+    }
+    EXPECT_EQ(board.player(3)->kickOffCounter, 2);
+
+    advance(0.45);
+    for (auto [seat, n, index] : {std::tuple{1, 0, 5}, {1, 2, 50}, {2, 1, 30}, {3, 3, 59}}) {
+        FigurcaView& token = tokenOf(board, seat, n);
+        EXPECT_EQ(token.startPosition, 0);
+        EXPECT_EQ(token.krogecIndex, index);
+        EXPECT_EQ(token.krogec, board.krogci[static_cast<size_t>(index)]);
+        EXPECT_TRUE(rectNear(token.frame(),
+                             {board.krogci[static_cast<size_t>(index)]->frame().origin, {40, 40}}));
+    }
+    FigurcaView& waiting = tokenOf(board, 1, 1);
+    EXPECT_EQ(waiting.startPosition, 2);
+    EXPECT_EQ(waiting.krogec, board.krogciStart[0][1]);
+}
+
+TEST_F(SavedGameTest, YesOnAContestStartsAFreshContestForTheSamePlayers) {
+    storeRecord(sampleRecord(GameStateHighestDie));
+    PawnfareViewController& board = buildInWindow();
+    appear();
+    ASSERT_TRUE(pressAlertButton("Yes"));
+    runLoop.runUntilIdle();
+    EXPECT_EQ(board.getGameState(), GameStateHighestDie);
+    EXPECT_EQ(board.getCurrentPlayer(), 1);
+    EXPECT_EQ(board.playersHighDices, (std::vector<int>{-1, -1, -1, -1}));
+    EXPECT_TRUE(fileHasKey("gameState"));
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "game/rules/SavedRecord.h"
+#include "platform/foundation/PlistValue.h"
+#include "platform/ui/Window.h"
+#include "tests/game/BoardTestSupport.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// The board in a key window, so that the resume question can show, with helpers
+// to store records and read the defaults file as it is on disk.
+class SavedGameTest : public BoardTest {
+protected:
+    SavedGameTest();
+    ~SavedGameTest() override;
+
+    // Builds the board in a window; the first appearance has not happened yet.
+    PawnfareViewController& buildInWindow();
+    // The first appearance of a board that has run before.
+    void appear();
+
+    // Seats 1 to 3 play (1 human, 2 and 3 computers), seat 2 is current with a 4
+    // thrown; seat 1 has tokens on circles 5 and 50, seat 2 on 30, seat 3 on 59.
+    static SavedRecord sampleRecord(int gameState);
+    // Stores the record's keys and "runAlready", and writes the file.
+    void storeRecord(const SavedRecord& record);
+    void storeValue(const std::string& key, pf::PlistValue value);
+
+    // The defaults file read from disk now; nothing when absent or unreadable.
+    std::optional<pf::PlistValue> fileOnDisk() const;
+    bool fileHasKey(const std::string& key) const;
+
+    std::shared_ptr<pf::Window> window;
+};
