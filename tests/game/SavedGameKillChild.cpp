@@ -67,5 +67,5 @@ int main(int argc, char** argv) {
     std::fputs("running\n", stdout);
     std::fflush(stdout);
     return pf::Application::run(argc, argv, std::make_unique<AppDelegate>(),
-                                 std::make_unique<WindowlessHost>());
+                                std::make_unique<WindowlessHost>());
 }

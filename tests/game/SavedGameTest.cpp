@@ -286,8 +286,10 @@ TEST_F(SavedGameTest, YesBringsBackTheSeatsTokensGlowsAndDieButton) {
     ASSERT_TRUE(pressAlertButton("Yes"));
     runLoop.runUntilIdle();
 
-    // A choice is evaluated again rather than waited for.
-    EXPECT_NE(board.getGameState(), GameStateChooseToken);
+    // The choice is evaluated again: the same throw lights the same token.
+    EXPECT_EQ(board.getGameState(), GameStateChooseToken);
+    EXPECT_TRUE(tokenOf(board, 1, 0).isGlowing);
+    EXPECT_FALSE(tokenOf(board, 1, 2).isGlowing) << "a 5 from p1.end.3 overshoots";
     EXPECT_TRUE(board.startButton->isHidden());
     EXPECT_EQ(board.getCurrentPlayer(), 1);
     EXPECT_EQ(board.dice, 5);
@@ -301,7 +303,7 @@ TEST_F(SavedGameTest, YesBringsBackTheSeatsTokensGlowsAndDieButton) {
         EXPECT_EQ(owner.name, "Player " + std::to_string(seat));
         EXPECT_EQ(owner.isActive, seat <= 3);
         EXPECT_EQ(owner.isHuman, seat == 1);
-        EXPECT_EQ(owner.lastDice, seat);
+        EXPECT_EQ(owner.lastDice, seat <= 3 ? seat : 0) << "an empty seat's plate clears it";
         EXPECT_DOUBLE_EQ(owner.plate->alpha(), seat <= 3 ? 1.0 : 0.0);
     }
     EXPECT_EQ(board.player(3)->kickOffCounter, 2);
