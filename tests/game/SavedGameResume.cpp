@@ -154,6 +154,10 @@ ResumeOutcome resumeRecord(const pf::PlistDictionary& stored, uint64_t seed, int
         }
     });
     if (board.getGameState() == GameStateSetup) {
+        if (board.playersInGame() < 2) {
+            outcome.cannotStart = true;
+            return outcome;
+        }
         board.startButtonClickEvent(nullptr, 64);
     }
     for (double played = 0; played < maxSeconds; played += 1.0) {
@@ -179,4 +183,24 @@ ResumeOutcome resumeRecord(const pf::PlistDictionary& stored, uint64_t seed, int
             "a kick counter differs from the resumed count plus the kicks");
     }
     return outcome;
+}
+
+std::vector<SavePoint> collectSavePoints(uint64_t seed, const WholeGameOptions& options,
+                                         std::vector<std::string>& violations) {
+    SimEnvironment environment(seed);
+    WholeGame game(options);
+    std::vector<SavePoint> points;
+    pf::PlistDictionary last;
+    auto observer = pf::RunLoop::main().addEndOfPassObserver([&] {
+        pf::PlistDictionary record = storedRecord();
+        if (record.count("gameState") && record != last) {
+            points.push_back({record, BoardPicture::of(game.controller())});
+            last = std::move(record);
+        }
+    });
+    const GameSummary summary = game.playToEnd();
+    EXPECT_TRUE(summary.finished);
+    EXPECT_GT(summary.winner, 0);
+    violations = game.violations();
+    return points;
 }

@@ -3,12 +3,13 @@
 #include "platform/foundation/PlistValue.h"
 
 #include <array>
-#include <ostream>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 class PawnfareViewController;
+struct WholeGameOptions;
 
 // What a saved record promises to bring back, as the board shows it.
 struct BoardPicture {
@@ -42,6 +43,7 @@ struct ResumeOutcome {
     bool offered = false;     // the resume question came
     std::string discarded;    // the stderr line when the record was refused instead
     BoardPicture resumed;     // the board right after "Yes"
+    bool cannotStart = false; // a set-up record with fewer than two seats to play
     bool wonAndReset = false; // played on: a win, then the board back in set-up
     std::vector<std::string> violations;
     std::string error; // what went wrong, for a message
@@ -53,3 +55,12 @@ struct ResumeOutcome {
 // (the harness taps for humans) until a win has put the board back in set-up.
 ResumeOutcome resumeRecord(const pf::PlistDictionary& stored, uint64_t seed, int diceMode,
                            bool playOn, double maxSeconds = 20000);
+
+struct SavePoint {
+    pf::PlistDictionary record;
+    BoardPicture picture; // the board at the end of the run-loop pass that saved
+};
+
+// Plays one seeded whole game and keeps every record it saved.
+std::vector<SavePoint> collectSavePoints(uint64_t seed, const WholeGameOptions& options,
+                                         std::vector<std::string>& violations);

@@ -6,41 +6,11 @@
 #include "game/board/FigurcaView.h"
 #include "game/board/PlayerRecord.h"
 #include "game/controller/PawnfareViewController.h"
-#include "game/sim/SimEnvironment.h"
 #include "game/sim/WholeGame.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct SavePoint {
-    pf::PlistDictionary record;
-    BoardPicture picture;
-};
-
-// Plays one seeded game and keeps every record it saved with the board as it
-// stood at the end of the run-loop pass that saved it.
-std::vector<SavePoint> playAndCollect(uint64_t seed, const WholeGameOptions& options,
-                                      std::vector<std::string>& violations) {
-    SimEnvironment environment(seed);
-    WholeGame game(options);
-    std::vector<SavePoint> points;
-    pf::PlistDictionary last;
-    auto observer = pf::RunLoop::main().addEndOfPassObserver([&] {
-        pf::PlistDictionary record = storedRecord();
-        if (record.count("gameState") && record != last) {
-            points.push_back({record, BoardPicture::of(game.controller())});
-            last = std::move(record);
-        }
-    });
-    const GameSummary summary = game.playToEnd();
-    EXPECT_TRUE(summary.finished);
-    EXPECT_GT(summary.winner, 0);
-    violations = game.violations();
-    return points;
-}
 
 TEST(SavedGameRoundTripTest, EverySavePointResumesAsItWasAndPlaysOnToAWin) {
     WholeGameOptions options;
@@ -48,7 +18,7 @@ TEST(SavedGameRoundTripTest, EverySavePointResumesAsItWasAndPlaysOnToAWin) {
     options.seats[1] = {true, false}; // two computers
     options.seats[3] = {true, false};
     std::vector<std::string> violations;
-    const std::vector<SavePoint> points = playAndCollect(7, options, violations);
+    const std::vector<SavePoint> points = collectSavePoints(7, options, violations);
     EXPECT_TRUE(violations.empty()) << violations.front();
     ASSERT_GT(points.size(), 50u);
 
