@@ -79,7 +79,7 @@ TEST(SavedGameMutationTest, ChangedRecordsAreRefusedOrPlayOnSoundly) {
     int refused = 0;
     int resumed = 0;
     int playedToTheEnd = 0;
-    constexpr int kRecords = 1500;
+    constexpr int kRecords = PAWNFARE_MUTATED_RECORDS;
     for (int i = 0; i < kRecords; ++i) {
         pf::PlistDictionary record = points[random() % points.size()].record;
         mutate(record, random);
