@@ -91,6 +91,26 @@ TEST_F(SavedGameTest, TheLegacyQuestionHasTheSameButtons) {
               (std::vector<std::string>{"Yes", "Just use players", "No"}));
 }
 
+// The legacy answers come back by button index under the resume question's tag.
+TEST_F(SavedGameTest, TheLegacyQuestionsAnswersReachTheLoaders) {
+    pf::AlertController::setAvailableForTesting(false);
+    for (const char* answer : {"Yes", "Just use players", "No"}) {
+        SCOPED_TRACE(answer);
+        storeRecord(sampleRecord(GameStateThrow));
+        pf::UserDefaults::resetStandardForTesting();
+        PawnfareViewController& board = buildInWindow();
+        appear();
+        ASSERT_TRUE(pressAlertButton(answer));
+        runLoop.runUntilIdle();
+        const std::string yes = "Yes";
+        EXPECT_EQ(board.getGameState(), answer == yes ? GameStateThrow : GameStateSetup);
+        EXPECT_EQ(board.player(2)->name, answer == std::string("No") ? board.defaultNameForPlayer(2)
+                                                                     : std::string("Player 2"));
+        EXPECT_EQ(fileHasKey("gameState"), answer != std::string("No"));
+        pf::test::resetAlerts();
+    }
+}
+
 TEST_F(SavedGameTest, NothingIsAskedWithoutARecordOrAfterABoardThatCannotAppear) {
     storeValue("runAlready", true);
     buildInWindow();
