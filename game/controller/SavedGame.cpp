@@ -14,7 +14,6 @@
 #include "shared/SDC.h"
 
 #include <cstdio>
-#include <numbers>
 
 namespace {
 
@@ -22,23 +21,6 @@ constexpr int kResumeQuestionTag = 101;
 constexpr unsigned kStartEvent = 64;
 
 enum ResumeAnswer { ResumeYes = 0, ResumeJustPlayers = 1, ResumeNo = 2 };
-
-// The die button turned towards a seat's side.
-double seatAngle(int seat) {
-    constexpr double pi = std::numbers::pi;
-    switch (seat) {
-    case 1:
-        return 3 * pi / 2;
-    case 2:
-        return 0;
-    case 3:
-        return pi / 2;
-    case 4:
-        return pi;
-    default:
-        return 0;
-    }
-}
 
 SavedValue toSavedValue(const pf::PlistValue& value) {
     if (value.isBool()) {
@@ -83,10 +65,6 @@ void setDieButtonImage(pf::Button& button, const std::string& file) {
     button.setBackgroundImage(SDC::themeImage(file), pf::ControlStateNormal);
     button.setBackgroundImage(SDC::themeImage(file), pf::ControlStateHighlighted);
 }
-
-} // namespace
-
-namespace {
 
 BoardLayout layoutOf(const std::vector<std::shared_ptr<KrogecView>>& circles,
                      const std::vector<std::vector<std::shared_ptr<KrogecView>>>& yards) {
@@ -267,7 +245,7 @@ void PawnfareViewController::loadGameState() {
         setDieButtonImage(*centerButton, TextFormat::concat("dice.", dice, ".png"));
         if (currentPlayerIndex >= 1 && currentPlayerIndex <= 4) {
             centerButton->setTransform(
-                pf::AffineTransform::makeRotation(seatAngle(currentPlayerIndex)));
+                pf::AffineTransform::makeRotation(PlayerView::angleForSeat(currentPlayerIndex)));
         }
     }
 
