@@ -36,7 +36,9 @@ endfunction()
 function(pawnfare_window_test name)
   add_test(NAME ${name}
     COMMAND xvfb-run -a -s "-screen 0 1024x1280x24" ${ARGN})
+  # They time real windows and clicks; other tests loading every core make them miss.
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 300
+    RUN_SERIAL TRUE
     ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
