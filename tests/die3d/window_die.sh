@@ -218,7 +218,8 @@ shot 06-human-rolling
 dieShown 06-human-rolling || fail "the die is gone right after the drag (06-human-rolling.png)"
 moved=$(dieMoved 05-human-waiting 06-human-rolling)
 atLeast "$moved" 0.01 || fail "the drag did not throw the die (change $moved, 06-human-rolling.png)"
-waitFor 07-human-rested 20 trayGone ||
+# A die that spins on a corner ends at its 450-frame timeout; frames come slower on a busy machine.
+waitFor 07-human-rested 45 trayGone ||
     fail "the human's die did not come to rest and hand over its value (07-human-rested.png)"
 echo "  thrown by the drag (change $moved) and rested"
 
