@@ -342,6 +342,23 @@ TEST_F(SavedGameTest, YesBringsBackTheSeatsTokensGlowsAndDieButton) {
     EXPECT_EQ(waiting.krogec, board.krogciStart[0][1]);
 }
 
+TEST_F(SavedGameTest, YesOnAThrowLetsTheSameComputerSeatThrowAfterSevenTenths) {
+    storeValue("pawnfare3diceMode", 1);
+    storeRecord(sampleRecord(GameStateThrow)); // seat 2, a computer, is to throw
+    PawnfareViewController& board = buildInWindow();
+    appear();
+    ASSERT_TRUE(pressAlertButton("Yes"));
+    runLoop.runUntilIdle();
+    EXPECT_EQ(board.getGameState(), GameStateThrow);
+    EXPECT_EQ(board.getCurrentPlayer(), 2);
+    EXPECT_TRUE(board.waitingForAutoThrow);
+    advance(0.65);
+    EXPECT_TRUE(board.waitingForAutoThrow) << "not yet thrown";
+    advance(0.1);
+    EXPECT_FALSE(board.waitingForAutoThrow) << "thrown 0.7 s after the resume";
+    EXPECT_EQ(board.getCurrentPlayer(), 2);
+}
+
 TEST_F(SavedGameTest, YesOnAContestStartsAFreshContestForTheSamePlayers) {
     storeRecord(sampleRecord(GameStateHighestDie));
     PawnfareViewController& board = buildInWindow();
