@@ -7,6 +7,7 @@
 #include "game/controller/PawnfareViewController.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/UserDefaults.h"
+#include "game/screens/WonDialog.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Window.h"
 #include "shared/SDC.h"
@@ -423,6 +424,75 @@ TEST_F(TurningTokensTest, ATokenTurnedOnItsTurnCircleIsTurnedBackOnItsHomePath) 
     advance(0.35);
     EXPECT_EQ(token(1, 0).krogecId, "p1.end.1");
     EXPECT_TRUE(sameAngle(drawnAngle(token(1, 0)), home.figureRotation));
+}
+
+
+int savedState() {
+    const pf::PlistValue* value = pf::UserDefaults::standard().objectForKey("gameState");
+    return value ? static_cast<int>(value->integerValue()) : -1;
+}
+
+TEST_F(TurnEngineTest, TheGameIsSavedWhenItStartsAndAtTheThrowAndEvaluationSteps) {
+    SDC::setDiceMode(DiceModeManual);
+    seat(1, true);
+    seat(2, true);
+    start();
+    EXPECT_EQ(savedState(), GameStateHighestDie);
+    advance(0.75);
+    tapValue(6);
+    advance(1.05);
+    advance(0.75);
+    tapValue(2);
+    advance(1.05); // seat 1 begins: the throw step saves
+    ASSERT_EQ(controller->getGameState(), GameStateThrow);
+    EXPECT_EQ(savedState(), GameStateThrow);
+    advance(0.75);
+    tapValue(3);
+    advance(0.35); // the evaluation saves
+    EXPECT_EQ(savedState(), GameStateDiceThrown);
+}
+
+TEST_F(TurnEngineTest, AMoveUnderWayIsNotSavedAsAChoiceStillToMake) {
+    SDC::setDiceMode(DiceModeComputer); // the choose step comes 1.5 s after the evaluation
+    seat(1, true);
+    seat(2, true);
+    controller->currentPlayerIndex = 1;
+    place(1, 0, 3);
+    evaluate(6);
+    EXPECT_EQ(savedState(), GameStateDiceThrown);
+    harness.tap(token(1, 0)); // at once: a walk of six steps, 1.8 s
+    advance(1.6);             // the choose step has come round during the walk
+    EXPECT_EQ(savedState(), GameStateDiceThrown) << "the record would hold the new place with "
+                                                    "the old throw still to move";
+    advance(0.3);
+    EXPECT_EQ(token(1, 0).krogecIndex, 9);
+    EXPECT_EQ(savedState(), GameStateThrow);
+}
+
+TEST_F(TurnEngineTest, NoToPlayingOnLeavesASetUpRecordSoAFinishedGameIsNotOfferedAgain) {
+    SDC::setContinueWhenSomeoneWins(true);
+    for (int s = 1; s <= 3; ++s) {
+        seat(s, true);
+    }
+    controller->currentPlayerIndex = 1;
+    for (int t = 1; t < 4; ++t) {
+        place(1, t, 48 + t);
+    }
+    place(1, 0, controller->krogecById("p1.turn")->arrayIndex);
+    evaluate(1);
+    harness.tap(token(1, 0));
+    advance(0.1);
+    ASSERT_EQ(controller->getGameState(), GameStateWonDialog);
+    advance(1.1); // the dialog's fade-in
+    auto dialog = controller->wonDialog.lock();
+    ASSERT_TRUE(dialog);
+    harness.tap(*dialog->btnOk);
+    advance(0.8);
+    ASSERT_TRUE(pf::AlertPresenter::shared().isShowingAlert());
+    ASSERT_TRUE(pf::AlertPresenter::shared().pressButtonWithTitle(pf::localizedString("No")));
+    advance(0.1);
+    EXPECT_EQ(controller->getGameState(), GameStateSetup);
+    EXPECT_EQ(savedState(), GameStateSetup);
 }
 
 } // namespace
