@@ -495,4 +495,44 @@ TEST_F(TurnEngineTest, NoToPlayingOnLeavesASetUpRecordSoAFinishedGameIsNotOffere
     EXPECT_EQ(savedState(), GameStateSetup);
 }
 
+
+TEST_F(TurnEngineTest, AStaleStepAfterARestartOnlyShowsTheStartButton) {
+    SDC::setDiceMode(DiceModeComputer);
+    seat(1, true);
+    seat(2, true);
+    controller->gameState = GameStateThrow;
+    controller->currentPlayerIndex = 1;
+    evaluate(3); // schedules the next step 1.5 s on
+    controller->restartGame();
+    controller->startButton->setHidden(true);
+    advance(1.6);
+    EXPECT_EQ(controller->getGameState(), GameStateSetup);
+    EXPECT_FALSE(controller->startButton->isHidden());
+    EXPECT_TRUE(controller->centerButton->isHidden());
+    EXPECT_EQ(status(1), pf::localizedString("tap to setup player"));
+}
+
+TEST_F(TurnEngineTest, AComputerPicksAtRandomAmongItsBestMoves) {
+    seat(1, false);
+    seat(2, true);
+    // Two tokens that would each kick with a 2: about half the picks each.
+    int picks[2] = {0, 0};
+    for (int round = 0; round < 200; ++round) {
+        controller->restartGame();
+        controller->currentPlayerIndex = 1;
+        place(1, 0, 3);
+        place(1, 1, 20);
+        place(2, 0, 5);
+        place(2, 1, 22);
+        recorder.moves.clear();
+        evaluate(2);
+        controller->computerChooseFigure();
+        ASSERT_EQ(recorder.moves.size(), 1u);
+        ++picks[recorder.moves[0].token];
+        advance(1.0);
+    }
+    EXPECT_GT(picks[0], 70);
+    EXPECT_GT(picks[1], 70);
+}
+
 } // namespace
