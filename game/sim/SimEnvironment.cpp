@@ -38,9 +38,19 @@ private:
     BufferId nextBuffer_ = 1;
 };
 
-std::string makeFolder() {
+// Every game step saves the game and waits for the disk; a memory-backed folder keeps
+// simulations fast.
+std::string temporaryBase() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/pawnfare-sim-XXXXXX";
+    if (base && *base) {
+        return base;
+    }
+    std::error_code error;
+    return std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : "/tmp";
+}
+
+std::string makeFolder() {
+    std::string pattern = temporaryBase() + "/pawnfare-sim-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
         throw std::runtime_error("cannot create a temporary folder from " + pattern);
     }
