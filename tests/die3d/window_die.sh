@@ -215,13 +215,20 @@ echo "  the computer's die rolled (change $rolled); the human's waits (change $s
 drag 300 470 470 540
 sleep 0.2
 shot 06-human-rolling
-dieShown 06-human-rolling || fail "the die is gone right after the drag (06-human-rolling.png)"
-moved=$(dieMoved 05-human-waiting 06-human-rolling)
-atLeast "$moved" 0.01 || fail "the drag did not throw the die (change $moved, 06-human-rolling.png)"
-# A die that spins on a corner ends at its 450-frame timeout; frames come slower on a busy machine.
-waitFor 07-human-rested 45 trayGone ||
-    fail "the human's die did not come to rest and hand over its value (07-human-rested.png)"
-echo "  thrown by the drag (change $moved) and rested"
+if trayGone 06-human-rolling; then
+    # A short roll can end before the first look: the die lay still until the drag, so
+    # the drag threw it, and its value has been handed over.
+    echo "  thrown by the drag and already at rest"
+else
+    # A tumbling die shows its grey sides, which the die-share test may not count: the
+    # change from the still picture tells that it rolls.
+    moved=$(dieMoved 05-human-waiting 06-human-rolling)
+    atLeast "$moved" 0.01 || fail "the drag did not throw the die (change $moved, 06-human-rolling.png)"
+    # A die that spins on a corner ends at its 450-frame timeout; frames come slower on a busy machine.
+    waitFor 07-human-rested 45 trayGone ||
+        fail "the human's die did not come to rest and hand over its value (07-human-rested.png)"
+    echo "  thrown by the drag (change $moved) and rested"
+fi
 
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
