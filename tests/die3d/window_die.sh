@@ -41,7 +41,8 @@ cat >"$XDG_CONFIG_HOME/pawnfare/defaults.plist" <<'PLIST'
 <plist version="1.0"><dict><key>runAlready</key><true/></dict></plist>
 PLIST
 
-PAWNFARE_EXIT_AFTER=120 "$exe" 2>"$work/stderr" &
+# The script kills it when done; the exit timer only guards a hung run (a busy machine runs it past two minutes).
+PAWNFARE_EXIT_AFTER=280 "$exe" 2>"$work/stderr" &
 pid=$!
 geometry=""
 for _ in $(seq 1 100); do
