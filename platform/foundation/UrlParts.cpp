@@ -44,7 +44,9 @@ int hexValue(char c) {
 // Letters, digits, -._~ and the delimiters a mailto value may hold as they are.
 bool isSafeInMailto(char c) {
     static const std::string kMarks = "-._~!$'()*+,;:@";
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || kMarks.find(c) != std::string::npos;
+    // ASCII only, whatever the locale says of other bytes.
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           kMarks.find(c) != std::string::npos;
 }
 
 // Keeps valid percent-escapes and safe characters as they are, encodes the rest.

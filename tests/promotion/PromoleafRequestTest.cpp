@@ -313,6 +313,29 @@ TEST_F(PromoleafRequestTest, ThePagesDocumentAndImagesDoNotFollowRedirectsElsewh
     EXPECT_EQ(elsewhere.requestCount(), 0);
 }
 
+TEST_F(PromoleafRequestTest, APageWhoseImageDripsFailsAtThePagesDeadline) {
+    using pf::test::LocalHttpServer;
+    LocalHttpServer pages([](const std::string& path) -> LocalHttpServer::Reply {
+        if (path == "/drip.png") {
+            return LocalHttpServer::drip(LocalHttpServer::endlessAnswer(100000), 0.05);
+        }
+        return LocalHttpServer::response(200, "<body><p>here</p><img src='/drip.png'></body>");
+    });
+    pf::test::HeadlessHarness harness;
+    auto shown = Promoleaf::initWithDelegate({});
+    harness.root().addSubview(shown);
+    shown->setPLbuttonURL(pages.url("/page"));
+    shown->show();
+    ASSERT_TRUE(waitFor([&] { return pages.requestCount() == 2; }));
+    // The page's deadline runs on the main loop, the image included.
+    runLoop.advance(59.9);
+    EXPECT_TRUE(shown->webView->isLoading());
+    runLoop.advance(0.2);
+    EXPECT_FALSE(shown->webView->isLoading());
+    runLoop.advance(2);
+    EXPECT_FALSE(shown->isOpen()); // a failed load leaves the cover shut
+}
+
 TEST_F(PromoleafRequestTest, NothingIsSentWithoutAServerAddress) {
     pf::UserDefaults::standard().removeObjectForKey(PromoleafSettings::kServerURLKey);
     page->setPLbuttonMode(2);
