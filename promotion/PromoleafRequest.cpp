@@ -96,7 +96,8 @@ std::string requestDigest(const std::string& advertisingIdentifier, const std::s
 }
 
 void sendAndForget(const std::string& url) {
-    pf::HttpSession::shared().get(url, [](pf::HttpResponse) {});
+    pf::HttpSession::shared().get(url, PromoleafSettings::kRequestDeadline,
+                                  [](pf::HttpResponse) {});
 }
 
 } // namespace
@@ -238,10 +239,12 @@ void Promoleaf::sendPromoleafRequestwithSuccessFailureCalledAfterClosed(SuccessC
     if (afterClosed) {
         url += "&plclosed=1";
     }
-    pf::HttpSession::shared().get(url, [page = self(), success = std::move(success),
-                                        failure = std::move(failure)](pf::HttpResponse response) {
-        page->handlePromoleafAnswer(response.body, response.error, success, failure);
-    });
+    pf::HttpSession::shared().get(url, PromoleafSettings::kRequestDeadline,
+                                  [page = self(), success = std::move(success),
+                                   failure = std::move(failure)](pf::HttpResponse response) {
+                                      page->handlePromoleafAnswer(response.body, response.error,
+                                                                  success, failure);
+                                  });
 }
 
 void Promoleaf::handlePromoleafAnswer(const std::vector<uint8_t>& body, const std::string& error,

@@ -31,7 +31,7 @@ std::optional<PromoleafServer> PromoleafSettings::serverForAddress(const std::st
         reportRefused(address, "not an absolute address");
         return std::nullopt;
     }
-    if (parts->scheme != "https" && !(parts->scheme == "http" && pf::isLoopbackHost(parts->host))) {
+    if (!pf::isSecureOrLoopback(*parts)) {
         reportRefused(address, "it must be https (plain http only to this machine)");
         return std::nullopt;
     }

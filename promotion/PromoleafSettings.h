@@ -27,6 +27,10 @@ public:
     static constexpr const char* kDigestLettersKey = "PromoleafDigestL3";
     static constexpr const char* kAffiliateSeparatorKey = "PromoleafDigestSep2";
 
+    // Seconds the configuration, event and token requests may take in all,
+    // redirects included; a server that answers slower has failed.
+    static constexpr double kRequestDeadline = 20.0;
+
     // The configured server; nothing when no address is set or the address is
     // refused (not https, plain http to a host other than this machine, a
     // query, a fragment or credentials in it). A refused address is reported

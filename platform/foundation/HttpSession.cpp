@@ -1,6 +1,7 @@
 #include "platform/foundation/HttpSession.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UrlParts.h"
 
 #include <curl/curl.h>
 
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <optional>
 #include <utility>
@@ -39,6 +41,14 @@ std::string formatSeconds(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", seconds);
     return text;
+}
+
+SteadyClock::time_point deadlineAfter(double seconds) {
+    return SteadyClock::now() + std::chrono::milliseconds(toMilliseconds(seconds));
+}
+
+bool isFollowedRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 void deliver(std::function<void(HttpResponse)> completion, HttpResponse response) {
@@ -89,8 +99,12 @@ public:
         set(CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
         set(CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-        set(CURLOPT_FOLLOWLOCATION, 1L);
-        set(CURLOPT_MAXREDIRS, o.maxRedirects);
+        // Redirects are followed by the session itself, one checked hop at a time.
+        set(CURLOPT_FOLLOWLOCATION, 0L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+        // Stopping must not wait for a name lookup that hangs.
+        set(CURLOPT_QUICK_EXIT, 1L);
+#endif
         set(CURLOPT_SSL_VERIFYPEER, 1L);
         set(CURLOPT_SSL_VERIFYHOST, 2L);
         set(CURLOPT_CONNECTTIMEOUT_MS, toMilliseconds(o.connectTimeout));
@@ -112,20 +126,26 @@ public:
     }
 
     // Connection time is curl's to limit; once connected, silence longer than
-    // the idle timeout ends the transfer.
+    // the idle timeout ends the transfer. The deadline covers everything.
     bool isIdleTooLong(SteadyClock::time_point now) const {
         return connected_ &&
                now - lastActivity_ > std::chrono::duration<double>(request_.options.idleTimeout);
     }
-    std::optional<SteadyClock::time_point> idleDeadline() const {
+    bool isPastDeadline(SteadyClock::time_point now) const {
+        return now >= request_.deadline;
+    }
+    SteadyClock::time_point nextLimit() const {
         if (!connected_) {
-            return std::nullopt;
+            return request_.deadline;
         }
-        return lastActivity_ + std::chrono::duration_cast<SteadyClock::duration>(
-                                   std::chrono::duration<double>(request_.options.idleTimeout));
+        return std::min(request_.deadline,
+                        lastActivity_ +
+                            std::chrono::duration_cast<SteadyClock::duration>(
+                                std::chrono::duration<double>(request_.options.idleTimeout)));
     }
 
-    void finish(CURLcode result) {
+    // Delivers the answer, or gives the next hop of an allowed redirect.
+    std::optional<Request> finish(CURLcode result) {
         HttpResponse response;
         curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &response.status);
         if (bodyTooLarge_ || result == CURLE_FILESIZE_EXCEEDED) {
@@ -133,18 +153,26 @@ public:
                 "response larger than " + std::to_string(request_.options.maxBodyBytes) + " bytes";
         } else if (result != CURLE_OK) {
             response.error = errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(result);
+        } else if (char* location = nullptr;
+                   isFollowedRedirect(response.status) &&
+                   curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+                   location != nullptr) {
+            return redirectTo(location, response);
         } else {
             response.body = std::move(body_);
         }
         deliver(std::move(request_.completion), std::move(response));
+        return std::nullopt;
     }
 
     void finishIdle() {
-        HttpResponse response;
-        curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &response.status);
-        response.error =
-            "no data received for " + formatSeconds(request_.options.idleTimeout) + " s";
-        deliver(std::move(request_.completion), std::move(response));
+        finishWithError("no data received for " + formatSeconds(request_.options.idleTimeout) +
+                        " s");
+    }
+
+    void finishPastDeadline() {
+        finishWithError("no complete answer within " +
+                        formatSeconds(request_.options.totalTimeout) + " s");
     }
 
     void finishSetupError(const char* reason = nullptr) {
@@ -154,6 +182,32 @@ public:
     }
 
 private:
+    std::optional<Request> redirectTo(const std::string& location, HttpResponse& response) {
+        const std::optional<std::string> next =
+            allowedRedirectTarget(request_.requestedUrl, location);
+        if (!next) {
+            response.error =
+                "redirect refused (not the same host over https): " + location.substr(0, 200);
+        } else if (request_.redirectsLeft <= 0) {
+            response.error = "too many redirects (more than " +
+                             std::to_string(request_.options.maxRedirects) + ")";
+        } else {
+            Request hop = std::move(request_);
+            hop.url = *next;
+            --hop.redirectsLeft;
+            return hop;
+        }
+        deliver(std::move(request_.completion), std::move(response));
+        return std::nullopt;
+    }
+
+    void finishWithError(std::string error) {
+        HttpResponse response;
+        curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &response.status);
+        response.error = std::move(error);
+        deliver(std::move(request_.completion), std::move(response));
+    }
+
     static size_t onBody(char* data, size_t size, size_t count, void* context) {
         auto* self = static_cast<Transfer*>(context);
         const size_t bytes = size * count;
@@ -233,13 +287,23 @@ HttpSession::~HttpSession() {
 }
 
 void HttpSession::get(const std::string& url, std::function<void(HttpResponse)> completion) {
+    get(url, std::numeric_limits<double>::infinity(), std::move(completion));
+}
+
+void HttpSession::get(const std::string& url, double totalTimeout,
+                      std::function<void(HttpResponse)> completion) {
     if (multi_ == nullptr) {
         deliver(std::move(completion), HttpResponse{{}, 0, "HTTP client unavailable"});
         return;
     }
     {
         std::lock_guard lock(mutex_);
-        pending_.push_back(Request{url, std::move(completion), options_});
+        Request request{url, url, std::move(completion), options_, {}, options_.maxRedirects};
+        if (!(totalTimeout >= request.options.totalTimeout)) {
+            request.options.totalTimeout = totalTimeout; // the shorter one; NaN gives the least
+        }
+        request.deadline = deadlineAfter(request.options.totalTimeout);
+        pending_.push_back(std::move(request));
     }
     wakeWorker();
 }
@@ -260,6 +324,11 @@ void HttpSession::setIdleTimeout(double seconds) {
     options_.idleTimeout = seconds;
 }
 
+void HttpSession::setTotalTimeout(double seconds) {
+    std::lock_guard lock(mutex_);
+    options_.totalTimeout = seconds;
+}
+
 void HttpSession::setMaxBodyBytes(size_t bytes) {
     std::lock_guard lock(mutex_);
     options_.maxBodyBytes = bytes;
@@ -277,6 +346,20 @@ void HttpSession::workerLoop() {
         curl_multi_remove_handle(multi, easy);
         active.erase(easy);
     };
+    auto start = [&](Request request) {
+        auto transfer = std::make_unique<Transfer>(std::move(request));
+        if (!transfer->configure()) {
+            transfer->finishSetupError();
+            return;
+        }
+        if (const CURLMcode added = curl_multi_add_handle(multi, transfer->easy());
+            added != CURLM_OK) {
+            transfer->finishSetupError(curl_multi_strerror(added));
+            return;
+        }
+        CURL* easy = transfer->easy();
+        active.emplace(easy, std::move(transfer));
+    };
 
     for (;;) {
         std::deque<Request> incoming;
@@ -288,22 +371,12 @@ void HttpSession::workerLoop() {
             incoming.swap(pending_);
         }
         for (Request& request : incoming) {
-            auto transfer = std::make_unique<Transfer>(std::move(request));
-            if (!transfer->configure()) {
-                transfer->finishSetupError();
-                continue;
-            }
-            if (const CURLMcode added = curl_multi_add_handle(multi, transfer->easy());
-                added != CURLM_OK) {
-                transfer->finishSetupError(curl_multi_strerror(added));
-                continue;
-            }
-            CURL* easy = transfer->easy();
-            active.emplace(easy, std::move(transfer));
+            start(std::move(request));
         }
 
         int running = 0;
         curl_multi_perform(multi, &running);
+        std::vector<Request> hops;
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
             if (message->msg != CURLMSG_DONE) {
@@ -312,34 +385,44 @@ void HttpSession::workerLoop() {
             CURL* easy = message->easy_handle;
             const CURLcode result = message->data.result;
             if (auto found = active.find(easy); found != active.end()) {
-                found->second->finish(result);
+                if (std::optional<Request> next = found->second->finish(result)) {
+                    hops.push_back(std::move(*next));
+                }
             }
             remove(easy);
         }
+        for (Request& hop : hops) {
+            start(std::move(hop));
+        }
 
         const auto now = SteadyClock::now();
-        std::optional<SteadyClock::time_point> nextDeadline;
+        std::optional<SteadyClock::time_point> nextLimit;
         for (auto it = active.begin(); it != active.end();) {
             Transfer& transfer = *it->second;
-            if (transfer.isIdleTooLong(now)) {
-                transfer.finishIdle();
+            if (transfer.isPastDeadline(now) || transfer.isIdleTooLong(now)) {
+                if (transfer.isPastDeadline(now)) {
+                    transfer.finishPastDeadline();
+                } else {
+                    transfer.finishIdle();
+                }
                 CURL* easy = it->first;
                 ++it;
                 remove(easy);
                 continue;
             }
-            if (auto deadline = transfer.idleDeadline()) {
-                nextDeadline = nextDeadline ? std::min(*nextDeadline, *deadline) : *deadline;
-            }
+            const auto limit = transfer.nextLimit();
+            nextLimit = nextLimit ? std::min(*nextLimit, limit) : limit;
             ++it;
         }
 
-        // Sleep until curl has work, a new request or stop arrives, or an idle limit falls due.
+        // Sleep until curl has work, a new request or stop arrives, or a limit falls due.
         int waitMs = active.empty() ? 60000 : 1000;
-        if (nextDeadline) {
-            const auto untilDeadline =
-                std::chrono::duration_cast<std::chrono::milliseconds>(*nextDeadline - now).count();
-            waitMs = static_cast<int>(std::clamp<long long>(untilDeadline + 1, 1, waitMs));
+        if (!hops.empty()) {
+            waitMs = 0; // let the new hops start at once
+        } else if (nextLimit) {
+            const auto untilLimit =
+                std::chrono::duration_cast<std::chrono::milliseconds>(*nextLimit - now).count();
+            waitMs = static_cast<int>(std::clamp<long long>(untilLimit + 1, 1, waitMs));
         }
         curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <memory>
 
 namespace pf {
@@ -28,6 +29,63 @@ std::optional<std::string> part(CURLU* handle, CURLUPart which, unsigned flags =
     std::string value(text);
     curl_free(text);
     return value;
+}
+
+bool isHexDigit(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+int hexValue(char c) {
+    return std::isdigit(static_cast<unsigned char>(c))
+               ? c - '0'
+               : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+}
+
+// Letters, digits, -._~ and the delimiters a mailto value may hold as they are.
+bool isSafeInMailto(char c) {
+    static const std::string kMarks = "-._~!$'()*+,;:@";
+    // ASCII only, whatever the locale says of other bytes.
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           kMarks.find(c) != std::string::npos;
+}
+
+// Keeps valid percent-escapes and safe characters as they are, encodes the rest.
+std::string mailtoSafeText(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string safe;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%' && i + 2 < text.size() && isHexDigit(text[i + 1]) && isHexDigit(text[i + 2])) {
+            safe.append(text, i, 3);
+            i += 2;
+        } else if (isSafeInMailto(c)) {
+            safe.push_back(c);
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            safe += '%';
+            safe += kHex[byte >> 4];
+            safe += kHex[byte & 0xF];
+        }
+    }
+    return safe;
+}
+
+// A field name decoded and lower-cased; nothing when its escapes are broken.
+std::optional<std::string> decodedFieldName(const std::string& name) {
+    std::string decoded;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] != '%') {
+            decoded.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(name[i]))));
+            continue;
+        }
+        if (i + 2 >= name.size() || !isHexDigit(name[i + 1]) || !isHexDigit(name[i + 2])) {
+            return std::nullopt;
+        }
+        decoded.push_back(
+            static_cast<char>(std::tolower(hexValue(name[i + 1]) * 16 + hexValue(name[i + 2]))));
+        i += 2;
+    }
+    return decoded;
 }
 
 bool isDottedLoopback(const std::string& host) {
@@ -78,6 +136,9 @@ std::optional<UrlParts> parseUrl(const std::string& url) {
         parts.query = *query;
         parts.hasQuery = true;
     }
+    parts.hasCredentials = part(handle.get(), CURLUPART_USER).has_value() ||
+                           part(handle.get(), CURLUPART_PASSWORD).has_value();
+    parts.url = part(handle.get(), CURLUPART_URL).value_or("");
     return parts;
 }
 
@@ -99,6 +160,52 @@ std::string urlScheme(const std::string& url) {
 bool isLoopbackHost(const std::string& host) {
     const std::string h = lowered(host);
     return h == "localhost" || h == "::1" || h == "[::1]" || isDottedLoopback(h);
+}
+
+bool isSecureOrLoopback(const UrlParts& parts) {
+    return parts.scheme == "https" || (parts.scheme == "http" && isLoopbackHost(parts.host));
+}
+
+std::optional<std::string> allowedRedirectTarget(const std::string& requested,
+                                                 const std::string& target) {
+    const std::optional<UrlParts> from = parseUrl(requested);
+    const std::optional<UrlParts> to = parseUrl(target);
+    if (!from || !to || to->url.empty() || to->hasCredentials || !isSecureOrLoopback(*to) ||
+        to->host != from->host || to->port != from->port) {
+        return std::nullopt;
+    }
+    return to->url;
+}
+
+std::string safeMailtoURL(const std::string& url) {
+    if (urlScheme(url) != "mailto") {
+        return url;
+    }
+    static const char* const kKept[] = {"subject", "cc", "body"};
+    const std::string rest = url.substr(url.find(':') + 1);
+    const std::string withoutFragment = rest.substr(0, rest.find('#'));
+    const size_t question = withoutFragment.find('?');
+    std::string safe = "mailto:" + mailtoSafeText(withoutFragment.substr(0, question));
+    if (question == std::string::npos) {
+        return safe;
+    }
+    const std::string query = withoutFragment.substr(question + 1);
+    char separator = '?';
+    size_t start = 0;
+    while (start <= query.size()) {
+        const size_t end = std::min(query.find('&', start), query.size());
+        const std::string field = query.substr(start, end - start);
+        start = end + 1;
+        const size_t equals = field.find('=');
+        const std::optional<std::string> name = decodedFieldName(field.substr(0, equals));
+        if (!name || std::find(std::begin(kKept), std::end(kKept), *name) == std::end(kKept)) {
+            continue;
+        }
+        const std::string value = equals == std::string::npos ? "" : field.substr(equals + 1);
+        safe += separator + *name + "=" + mailtoSafeText(value);
+        separator = '&';
+    }
+    return safe;
 }
 
 } // namespace pf

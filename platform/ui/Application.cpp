@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UrlParts.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Window.h"
@@ -214,7 +215,9 @@ bool Application::canOpenURL(const std::string& url) const {
     return url.size() > scheme.size() + 1; // something after "scheme:"
 }
 
-bool Application::openURL(const std::string& url) {
+bool Application::openURL(const std::string& address) {
+    // A mail program is told nothing beyond addresses, subject, cc and body.
+    const std::string url = hasControlCharacters(address) ? address : safeMailtoURL(address);
     if (!canOpenURL(url)) {
         return false;
     }

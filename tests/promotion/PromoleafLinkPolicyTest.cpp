@@ -1,9 +1,12 @@
 #include "promotion/PromoleafLinkPolicy.h"
 
+#include "platform/ui/Application.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,6 +117,64 @@ TEST(PromoleafLinkPolicyTest, OnlyWebAndMailAddressesOpenOutside) {
     EXPECT_FALSE(PromoleafLinkPolicy::isOpenableOutside("https://a.example/\n--x"));
     EXPECT_FALSE(PromoleafLinkPolicy::isOpenableOutside("ssh://a.example"));
     EXPECT_FALSE(PromoleafLinkPolicy::isOpenableOutside("/etc/passwd"));
+}
+
+// What a clicked mail link hands to the mail program: addresses, subject, cc and
+// body, nothing else.
+const std::pair<std::string, std::optional<std::string>> kMailLinks[] = {
+    {"mailto:x@a.example", "mailto:x@a.example"},
+    {"MAILTO:x@a.example", "mailto:x@a.example"},
+    {"mailto:x@a.example,y@a.example", "mailto:x@a.example,y@a.example"},
+    {"mailto:x@a.example?subject=Hi%20there&cc=y@a.example&body=Line%0A2",
+     "mailto:x@a.example?subject=Hi%20there&cc=y@a.example&body=Line%0A2"},
+    {"mailto:x@a.example?Subject=Hi&CC=y@a.example&BODY=b",
+     "mailto:x@a.example?subject=Hi&cc=y@a.example&body=b"},
+    {"mailto:x@a.example?attach=/etc/passwd", "mailto:x@a.example"},
+    {"mailto:x@a.example?ATTACHMENT=%2Fetc%2Fpasswd&subject=s", "mailto:x@a.example?subject=s"},
+    {"mailto:x@a.example?bcc=spy@evil.example&cc=c@a.example", "mailto:x@a.example?cc=c@a.example"},
+    {"mailto:x@a.example?to=more@evil.example", "mailto:x@a.example"},
+    {"mailto:x@a.example?%61ttach=/etc/passwd&%73ubject=s", "mailto:x@a.example?subject=s"},
+    {"mailto:x@a.example?x-attach=/etc/passwd&in-reply-to=%3Cid%3E&attach", "mailto:x@a.example"},
+    {"mailto:x@a.example?subject=a?b/c=d#attach=/etc/passwd",
+     "mailto:x@a.example?subject=a%3Fb%2Fc%3Dd"},
+    {"mailto:x@a.example?subject=50%&body=%zz", "mailto:x@a.example?subject=50%25&body=%25zz"},
+    {"mailto:x@a.example?subject=a b&body=caf\xC3\xA9",
+     "mailto:x@a.example?subject=a%20b&body=caf%C3%A9"},
+    {"mailto:x@a.example?body=%0D%0Abcc:%20spy@evil.example",
+     "mailto:x@a.example?body=%0D%0Abcc:%20spy@evil.example"}, // encoded: text of the body
+    {"mailto:x@a.example?subject=s&subject=t", "mailto:x@a.example?subject=s&subject=t"},
+    {"mailto:x@a.example?&&subject&", "mailto:x@a.example?subject="},
+    {"mailto:%61@a.example<b>", "mailto:%61@a.example%3Cb%3E"},
+    {"mailto:?subject=s", "mailto:?subject=s"},
+    {"mailto:?attach=/etc/passwd&bcc=spy@evil.example", std::nullopt}, // nothing left to send
+};
+
+TEST(PromoleafLinkPolicyTest, MailLinksKeepOnlyAddressesSubjectCcAndBody) {
+    for (const auto& [link, expected] : kMailLinks) {
+        SCOPED_TRACE(link);
+        EXPECT_EQ(PromoleafLinkPolicy::decide({link, true, true}).openURL, expected);
+        const PromoleafLinkDecision closing =
+            PromoleafLinkPolicy::decide({"close://" + link, true, true});
+        EXPECT_TRUE(closing.close);
+        EXPECT_EQ(closing.openURL, expected);
+    }
+}
+
+TEST(PromoleafLinkPolicyTest, TheOpenerIsHandedOnlyTheSafeMailFields) {
+    pf::Application::resetSharedForTesting();
+    std::vector<std::string> opened;
+    pf::Application::shared().setURLOpenerForTesting([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    for (const auto& [link, expected] : kMailLinks) {
+        SCOPED_TRACE(link);
+        opened.clear();
+        EXPECT_EQ(pf::Application::shared().openURL(link), expected.has_value());
+        EXPECT_EQ(opened,
+                  expected ? std::vector<std::string>{*expected} : std::vector<std::string>{});
+    }
+    pf::Application::resetSharedForTesting();
 }
 
 } // namespace

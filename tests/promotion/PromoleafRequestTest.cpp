@@ -1,5 +1,6 @@
 #include "tests/promotion/PromoleafTestSupport.h"
 
+#include "platform/foundation/HttpSession.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -202,6 +203,137 @@ TEST_F(PromoleafRequestTest, TheBadgeFollowsShowBadge) {
     send();
     EXPECT_EQ(app.applicationIconBadgeNumber(), 0);
     EXPECT_EQ(badgeChanges, 2);
+}
+
+TEST_F(PromoleafRequestTest, RedirectsAreFollowedOnlyOnTheServersHost) {
+    using pf::test::LocalHttpServer;
+    const std::string marked = ">PL>|{\"PLbuttonMode\":2,\"PLbuttonURL\":\"https://p.example/x\"}";
+    LocalHttpServer elsewhere(
+        [&](const std::string&) { return LocalHttpServer::response(200, marked); }, "127.0.0.2");
+    std::mutex mutex;
+    std::string target;
+    LocalHttpServer promotion([&](const std::string& path) {
+        if (path.rfind("/pl_q.php?", 0) == 0) {
+            std::lock_guard lock(mutex);
+            return LocalHttpServer::redirect(302, target);
+        }
+        return LocalHttpServer::response(200, marked);
+    });
+    configureServer("http://127.0.0.1:" + std::to_string(promotion.port()));
+    struct Case {
+        std::string target;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"/moved", true},
+        {promotion.url("/moved"), true},
+        {elsewhere.url("/pl_q.php"), false},
+        {"http://localhost:" + std::to_string(promotion.port()) + "/moved", false},
+        {"https://promo.example/pl_q.php", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        {
+            std::lock_guard lock(mutex);
+            target = c.target;
+        }
+        page->setPLbuttonMode(7);
+        Outcome outcome;
+        page->sendPromoleafRequestwithSuccessFailureCalledAfterClosed(
+            [&](Promoleaf&) { ++outcome.successes; },
+            [&](const std::string& error) {
+                ++outcome.failures;
+                outcome.error = error;
+            },
+            false);
+        ASSERT_TRUE(waitFor([&] { return outcome.successes + outcome.failures > 0; }));
+        EXPECT_EQ(outcome.successes, c.followed ? 1 : 0);
+        EXPECT_EQ(outcome.failures, c.followed ? 0 : 1);
+        EXPECT_EQ(page->PLbuttonMode(), c.followed ? 2u : 0u);
+    }
+    EXPECT_EQ(elsewhere.requestCount(), 0);
+}
+
+TEST_F(PromoleafRequestTest, AServerThatDripsItsAnswerFailsQuietlyAtTheDeadline) {
+    using pf::test::LocalHttpServer;
+    LocalHttpServer dripping([](const std::string&) {
+        return LocalHttpServer::drip(LocalHttpServer::endlessAnswer(100000), 0.02);
+    });
+    configureServer("http://127.0.0.1:" + std::to_string(dripping.port()));
+    // The request's own deadline is never longer than the session's; shorten that.
+    pf::HttpSession::shared().setTotalTimeout(0.3);
+    pf::HttpSession::shared().setIdleTimeout(5);
+    pf::Application::shared().setApplicationIconBadgeNumber(1);
+    page->setPLbuttonMode(2);
+    Outcome outcome;
+    page->sendPromoleafRequestwithSuccessFailureCalledAfterClosed(
+        [&](Promoleaf&) { ++outcome.successes; },
+        [&](const std::string& error) {
+            ++outcome.failures;
+            outcome.error = error;
+        },
+        false);
+    ASSERT_TRUE(waitFor([&] { return outcome.successes + outcome.failures > 0; }));
+    EXPECT_EQ(outcome.successes, 0);
+    EXPECT_EQ(outcome.failures, 1);
+    EXPECT_NE(outcome.error.find("within 0.3 s"), std::string::npos) << outcome.error;
+    EXPECT_EQ(page->PLbuttonMode(), 0u);
+    EXPECT_EQ(page->PLbuttonURL(), std::optional<std::string>(""));
+    EXPECT_EQ(pf::Application::shared().applicationIconBadgeNumber(), 1);
+}
+
+TEST_F(PromoleafRequestTest, ThePagesDocumentAndImagesDoNotFollowRedirectsElsewhere) {
+    using pf::test::LocalHttpServer;
+    LocalHttpServer elsewhere(
+        [](const std::string&) { return LocalHttpServer::response(200, "<p>elsewhere</p>"); },
+        "127.0.0.2");
+    LocalHttpServer pages([&](const std::string& path) {
+        if (path == "/away") {
+            return LocalHttpServer::redirect(302, elsewhere.url("/page"));
+        }
+        if (path == "/image-away") {
+            return LocalHttpServer::redirect(302, elsewhere.url("/image.png"));
+        }
+        return LocalHttpServer::response(200, "<body><p>here</p><img src='/image-away'></body>");
+    });
+    pf::test::HeadlessHarness harness;
+    for (const char* path : {"/away", "/page"}) {
+        SCOPED_TRACE(path);
+        auto shown = Promoleaf::initWithDelegate({});
+        harness.root().addSubview(shown);
+        shown->setPLbuttonURL(pages.url(path));
+        shown->show();
+        ASSERT_TRUE(shown->webView);
+        EXPECT_TRUE(waitFor([&] { return !shown->webView->isLoading(); }));
+        shown->close();
+        runLoop.advance(1.3);
+        shown->removeFromSuperview();
+    }
+    EXPECT_EQ(pages.requestCount(), 3); // "/away", "/page" and its image
+    EXPECT_EQ(elsewhere.requestCount(), 0);
+}
+
+TEST_F(PromoleafRequestTest, APageWhoseImageDripsFailsAtThePagesDeadline) {
+    using pf::test::LocalHttpServer;
+    LocalHttpServer pages([](const std::string& path) -> LocalHttpServer::Reply {
+        if (path == "/drip.png") {
+            return LocalHttpServer::drip(LocalHttpServer::endlessAnswer(100000), 0.05);
+        }
+        return LocalHttpServer::response(200, "<body><p>here</p><img src='/drip.png'></body>");
+    });
+    pf::test::HeadlessHarness harness;
+    auto shown = Promoleaf::initWithDelegate({});
+    harness.root().addSubview(shown);
+    shown->setPLbuttonURL(pages.url("/page"));
+    shown->show();
+    ASSERT_TRUE(waitFor([&] { return pages.requestCount() == 2; }));
+    // The page's deadline runs on the main loop, the image included.
+    runLoop.advance(59.9);
+    EXPECT_TRUE(shown->webView->isLoading());
+    runLoop.advance(0.2);
+    EXPECT_FALSE(shown->webView->isLoading());
+    runLoop.advance(2);
+    EXPECT_FALSE(shown->isOpen()); // a failed load leaves the cover shut
 }
 
 TEST_F(PromoleafRequestTest, NothingIsSentWithoutAServerAddress) {

@@ -1,6 +1,9 @@
-// Seeded random answers and page links for the promotion page: nothing may
-// crash or hang, and nothing but web and mail addresses, for links the person
-// clicked in the page itself, may be handed to the opener outside the game.
+// Seeded random answers, page links and redirects for the promotion page:
+// nothing may crash or hang; nothing but web and mail addresses, for links the
+// person clicked in the page itself, may be handed to the opener outside the
+// game, and a mail address only with its addresses, subject, cc and body; no
+// redirect may lead to another host or port, to a scheme other than https
+// (plain http only on this machine) or carry credentials.
 // Usage: promoleaf_fuzz [--cases N] [--seed S]
 #include "promotion/Promoleaf.h"
 #include "promotion/PromoleafLinkPolicy.h"
@@ -8,15 +11,24 @@
 #include "tests/support/ManualRunLoop.h"
 #include "tests/support/TempXdgFolders.h"
 
+#include "platform/foundation/HttpSession.h"
 #include "platform/foundation/UrlParts.h"
 #include "platform/ui/Application.h"
+#include "tests/support/LocalHttpServer.h"
 
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -122,6 +134,142 @@ public:
         return body;
     }
 
+    // A mail link with fields a page should not get through, and some it may.
+    std::string mailLink() {
+        static const char* kSchemes[] = {
+            "mailto:", "MAILTO:", "MailTo:", "close://mailto:", "close://MAILTO:"};
+        static const char* kAddresses[] = {
+            "x@a.example",   "x@a.example,y@b.example",          "",
+            "%61@a.example", "x@a.example%3Fattach=/etc/passwd", "x@a.example&attach=/etc/passwd",
+            "<x@a.example>"};
+        static const char* kNames[] = {
+            "subject",     "SUBJECT",    "Subject",    "cc",    "CC",
+            "body",        "Body",       "bcc",        "BCC",   "attach",
+            "Attach",      "ATTACHMENT", "attachment", "to",    "TO",
+            "%61ttach",    "%41TTACH",   "%62cc",      "b%63c", "x-attach",
+            "in-reply-to", "",           "subject%00", "%7",    "cc%20"};
+        static const char* kValues[] = {"/etc/passwd",
+                                        "%2Fetc%2Fpasswd",
+                                        "spy@evil.example",
+                                        "Hi%20there",
+                                        "a b",
+                                        "a?b",
+                                        "x=y",
+                                        "%0D%0Abcc:spy",
+                                        "50%",
+                                        "%zz",
+                                        "",
+                                        "caf\xC3\xA9",
+                                        "#frag",
+                                        "file:///x"};
+        static const char* kJoins[] = {"&", "&&", "%26", "&amp;"};
+        std::string url = std::string(pick(kSchemes)) + pick(kAddresses);
+        const size_t fields = below(6);
+        for (size_t i = 0; i < fields; ++i) {
+            url += i == 0 ? "?" : pick(kJoins);
+            url += pick(kNames);
+            if (below(6) != 0) {
+                url += "=";
+            }
+            url += below(4) == 0 ? noise(10) : pick(kValues);
+        }
+        if (below(6) == 0) {
+            url += "#" + noise(6);
+        }
+        return url;
+    }
+
+    // A redirect from one of the places a request goes to a generated target;
+    // `mustRefuse` is what the target's making says about it.
+    struct Redirect {
+        std::string requested;
+        std::string target;
+        bool mustRefuse = true;
+    };
+    Redirect redirect() {
+        struct Origin {
+            const char* url;
+            const char* host;
+            const char* port;
+            bool loopback;
+        };
+        static const Origin kOrigins[] = {
+            {"https://promo.example/pl_q.php?m=x", "promo.example", "443", false},
+            {"https://promo.example:8443/page", "promo.example", "8443", false},
+            {"https://Promo.Example/page", "promo.example", "443", false},
+            {"http://127.0.0.1:8080/p", "127.0.0.1", "8080", true},
+            {"http://localhost/x", "localhost", "80", true},
+            {"http://[::1]:9/y", "[::1]", "9", true},
+            {"http://promo.example/img.png", "promo.example", "80", false},
+        };
+        static const char* kSchemes[] = {"https", "http",       "HTTPS",  "Http", "ftp",
+                                         "file",  "javascript", "gopher", "ws",   ""};
+        static const char* kCredentials[] = {"u@", "u:p@", "promo.example@", "127.0.0.1:8080@",
+                                             ":@", "%40@"};
+        static const char* kOtherHosts[] = {"evil.example",
+                                            "promo.example.evil.example",
+                                            "127.0.0.2",
+                                            "localhost",
+                                            "127.0.0.1",
+                                            "[::1]",
+                                            "promo.example.",
+                                            "promo.example%2eevil.example",
+                                            "evil.example#@promo.example",
+                                            "evil.example\\@promo.example",
+                                            "promo.examplex",
+                                            "xpromo.example",
+                                            "[::ffff:127.0.0.1]",
+                                            "promo.example:443@evil.example",
+                                            "0"};
+        // Other spellings of an origin's host: following them is no fault.
+        static const char* kLoopbackSpellings[] = {"127.1", "0x7f000001", "2130706433",
+                                                   "0177.0.0.1"};
+        static const char* kNameSpellings[] = {"promo%2Eexample", "PROMO.example"};
+        static const char* kPorts[] = {"",   ":443", ":8443",  ":8080",  ":80",
+                                       ":9", ":0",   ":65536", ":08080", ":+443"};
+        const Origin& origin = pick(kOrigins);
+        Redirect made;
+        made.requested = origin.url;
+
+        const std::string scheme = pick(kSchemes);
+        const bool credentials = below(6) == 0;
+        bool sameHost = below(2) == 0;
+        std::string host = origin.host;
+        if (sameHost && below(3) == 0) {
+            const std::string spelling = host == "127.0.0.1"       ? pick(kLoopbackSpellings)
+                                         : host == "promo.example" ? pick(kNameSpellings)
+                                                                   : host;
+            host = spelling;
+        } else if (!sameHost) {
+            host = pick(kOtherHosts);
+            sameHost = host == origin.host;
+        }
+        const std::string port = pick(kPorts);
+        std::string lowerScheme = scheme;
+        std::transform(lowerScheme.begin(), lowerScheme.end(), lowerScheme.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::string effectivePort = port.empty() ? (lowerScheme == "https"  ? "443"
+                                                    : lowerScheme == "http" ? "80"
+                                                                            : "")
+                                                 : port.substr(1);
+        if (!effectivePort.empty() &&
+            std::all_of(effectivePort.begin(), effectivePort.end(),
+                        [](unsigned char c) { return std::isdigit(c); })) {
+            effectivePort.erase(
+                0, std::min(effectivePort.find_first_not_of('0'), effectivePort.size() - 1));
+        }
+        made.target = (scheme.empty() ? "" : scheme + ":") + "//" +
+                      (credentials ? pick(kCredentials) : "") + host + port;
+        if (below(3) != 0) {
+            made.target += "/" + noise(16);
+        }
+        const bool schemeAllowed =
+            lowerScheme == "https" || (lowerScheme == "http" && origin.loopback);
+        made.mustRefuse =
+            credentials || !sameHost || !schemeAllowed || effectivePort != origin.port;
+        return made;
+    }
+
 private:
     std::mt19937_64 random_;
 };
@@ -131,11 +279,176 @@ bool openableScheme(const std::string& url) {
     return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
+// The mail address a page may hand on: "mailto:", addresses and only subject,
+// cc and body fields, with nothing but safe characters and valid escapes.
+bool isSafeMailLink(const std::string& url) {
+    if (url.rfind("mailto:", 0) != 0) {
+        return false;
+    }
+    const std::string rest = url.substr(7);
+    auto safeText = [](const std::string& text) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c == '%') {
+                if (i + 2 >= text.size() ||
+                    !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+                    !std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+                    return false;
+                }
+                i += 2;
+            } else if (!std::isalnum(c) &&
+                       std::string("-._~!$'()*+,;:@").find(static_cast<char>(c)) ==
+                           std::string::npos) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const size_t question = rest.find('?');
+    if (!safeText(rest.substr(0, question))) {
+        return false;
+    }
+    if (question == std::string::npos) {
+        return true;
+    }
+    std::string query = rest.substr(question + 1);
+    size_t start = 0;
+    while (start <= query.size()) {
+        const size_t end = std::min(query.find('&', start), query.size());
+        const std::string field = query.substr(start, end - start);
+        start = end + 1;
+        const size_t equals = field.find('=');
+        if (equals == std::string::npos) {
+            return false;
+        }
+        const std::string name = field.substr(0, equals);
+        if (name != "subject" && name != "cc" && name != "body") {
+            return false;
+        }
+        if (!safeText(field.substr(equals + 1))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+struct ParsedByCurl {
+    std::string scheme, host, port;
+    bool credentials = false;
+};
+
+// The fuzz's own reading of an address with libcurl, apart from the code under test.
+std::optional<ParsedByCurl> parsedByCurl(const std::string& url) {
+    CURLU* handle = curl_url();
+    std::optional<ParsedByCurl> parsed;
+    if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        auto get = [&](CURLUPart which, unsigned flags = 0) -> std::optional<std::string> {
+            char* text = nullptr;
+            if (curl_url_get(handle, which, &text, flags) != CURLUE_OK || !text) {
+                return std::nullopt;
+            }
+            std::string value(text);
+            curl_free(text);
+            return value;
+        };
+        if (auto scheme = get(CURLUPART_SCHEME), host = get(CURLUPART_HOST),
+            port = get(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+            scheme && host && port) {
+            parsed = ParsedByCurl{lowerCase(*scheme), lowerCase(*host), *port,
+                                  get(CURLUPART_USER).has_value() ||
+                                      get(CURLUPART_PASSWORD).has_value()};
+        }
+    }
+    curl_url_cleanup(handle);
+    return parsed;
+}
+
+bool isThisMachine(const std::string& host) {
+    return host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
+}
+
+// A followed redirect must land on the host and port first asked, over https
+// or plain http to this machine, without credentials.
+bool isSafeRedirect(const std::string& requested, const std::string& next) {
+    const auto from = parsedByCurl(requested);
+    const auto to = parsedByCurl(next);
+    return from && to && to->host == from->host && to->port == from->port && !to->credentials &&
+           (to->scheme == "https" || (to->scheme == "http" && isThisMachine(to->host)));
+}
+
 class Delegate : public PromoleafDelegate {
 public:
     void PromoleafClosed(Promoleaf&) override { ++closes; }
     int closes = 0;
 };
+
+// A server that redirects as told, another host and another port on this
+// machine that no redirect may reach.
+struct Servers {
+    std::mutex mutex;
+    std::string target;
+    pf::test::LocalHttpServer first{
+        [this](const std::string& path) -> pf::test::LocalHttpServer::Reply {
+            if (path == "/start") {
+                std::lock_guard lock(mutex);
+                return pf::test::LocalHttpServer::redirect(302, target);
+            }
+            return pf::test::LocalHttpServer::response(200, "first");
+        }};
+    pf::test::LocalHttpServer otherHost{
+        [](const std::string&) { return pf::test::LocalHttpServer::response(200, "other"); },
+        "127.0.0.2"};
+    pf::test::LocalHttpServer otherPort{
+        [](const std::string&) { return pf::test::LocalHttpServer::response(200, "other"); }};
+    int realRedirects = 0;
+    int realFollowed = 0;
+};
+
+long realRedirect(Fuzzer& fuzz, Servers& servers, pf::test::ManualRunLoop& runLoop) {
+    const std::string first = std::to_string(servers.first.port());
+    const std::string hosts[] = {"127.0.0.1:" + first,
+                                 "localhost:" + first,
+                                 "127.0.0.2:" + std::to_string(servers.otherHost.port()),
+                                 "127.0.0.1:" + std::to_string(servers.otherPort.port()),
+                                 "u:p@127.0.0.1:" + first,
+                                 "127.0.0.1:" + first +
+                                     "@127.0.0.2:" + std::to_string(servers.otherHost.port())};
+    static const char* kSchemes[] = {"http://", "https://", "//", "ftp://", ""};
+    const std::string scheme = fuzz.pick(kSchemes);
+    const std::string target =
+        (scheme.empty() ? "" : scheme + fuzz.pick(hosts)) + "/" + fuzz.noise(8);
+    {
+        std::lock_guard lock(servers.mutex);
+        servers.target = target;
+    }
+    std::optional<pf::HttpResponse> answer;
+    pf::HttpSession::shared().get(servers.first.url("/start"), 5.0,
+                                  [&](pf::HttpResponse response) { answer = std::move(response); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!answer && std::chrono::steady_clock::now() < until) {
+        runLoop.loop().runOnePass();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ++servers.realRedirects;
+    long failures = 0;
+    if (!answer) {
+        std::fprintf(stderr, "no answer through the redirect to %s\n", target.c_str());
+        ++failures;
+    } else if (answer->error.empty()) {
+        ++servers.realFollowed;
+    }
+    if (servers.otherHost.requestCount() + servers.otherPort.requestCount() != 0) {
+        std::fprintf(stderr, "a redirect to %s reached another server\n", target.c_str());
+        ++failures;
+    }
+    return failures;
+}
 
 } // namespace
 
@@ -158,11 +471,15 @@ int main(int argc, char** argv) {
     pf::test::HeadlessHarness harness;
     long failures = 0;
     long opened = 0;
+    long mailOpened = 0;
+    long redirectsFollowed = 0;
+    Servers servers;
     bool linkClicked = false;
     bool mainFrame = false;
     pf::Application::shared().setURLOpenerForTesting([&](const std::string& url) {
         ++opened;
-        if (!openableScheme(url) || !linkClicked || !mainFrame) {
+        if (!openableScheme(url) || !linkClicked || !mainFrame ||
+            (pf::urlScheme(url) == "mailto" && !isSafeMailLink(url))) {
             std::fprintf(stderr, "opened outside: %s (clicked %d, main frame %d)\n", url.c_str(),
                          linkClicked, mainFrame);
             ++failures;
@@ -189,13 +506,32 @@ int main(int argc, char** argv) {
         // A link, as the policy sees it and as the shown page follows it.
         linkClicked = fuzz.below(2) == 0;
         mainFrame = fuzz.below(4) != 0;
-        const std::string url = fuzz.link();
+        const std::string url = fuzz.below(3) == 0 ? fuzz.mailLink() : fuzz.link();
         const PromoleafLinkDecision decision =
             PromoleafLinkPolicy::decide({url, mainFrame, linkClicked});
-        if (decision.openURL &&
-            (!openableScheme(*decision.openURL) || !linkClicked || !mainFrame)) {
-            std::fprintf(stderr, "would open: %s\n", decision.openURL->c_str());
+        if (decision.openURL && (!openableScheme(*decision.openURL) || !linkClicked || !mainFrame ||
+                                 (pf::urlScheme(*decision.openURL) == "mailto" &&
+                                  !isSafeMailLink(*decision.openURL)))) {
+            std::fprintf(stderr, "would open: %s (from %s)\n", decision.openURL->c_str(),
+                         url.c_str());
             ++failures;
+        }
+        mailOpened += decision.openURL && pf::urlScheme(*decision.openURL) == "mailto";
+
+        // A redirect, as the session's rule sees it.
+        const Fuzzer::Redirect hop = fuzz.redirect();
+        if (const std::optional<std::string> next =
+                pf::allowedRedirectTarget(hop.requested, hop.target)) {
+            ++redirectsFollowed;
+            if (hop.mustRefuse || !isSafeRedirect(hop.requested, *next)) {
+                std::fprintf(stderr, "redirect followed: %s -> %s (as %s)\n", hop.requested.c_str(),
+                             hop.target.c_str(), next->c_str());
+                ++failures;
+            }
+        }
+        // Now and then a real one through the session: only the first server is asked.
+        if (n % 1024 == 0) {
+            failures += realRedirect(fuzz, servers, runLoop);
         }
         if (n % 64 == 0) {
             page->setPLbuttonURL("http://127.0.0.1:9/page");
@@ -218,8 +554,11 @@ int main(int argc, char** argv) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("promoleaf fuzz: %ld cases, seed %llu, %.2f s, %ld opened outside, %d closes\n",
-                cases, static_cast<unsigned long long>(seed), seconds, opened, delegate->closes);
+    std::printf("promoleaf fuzz: %ld cases, seed %llu, %.2f s, %ld opened outside, %ld mail links "
+                "passed on, "
+                "%d closes, %ld redirects followed, %d real redirects (%d followed)\n",
+                cases, static_cast<unsigned long long>(seed), seconds, opened, mailOpened,
+                delegate->closes, redirectsFollowed, servers.realRedirects, servers.realFollowed);
     std::printf("%ld passed, %ld failed\n", cases - std::min(cases, failures), failures);
     return failures == 0 ? 0 : 1;
 }

@@ -12,11 +12,13 @@ namespace pf::test {
 
 namespace {
 
-sockaddr_in loopback(int port) {
+sockaddr_in loopback(int port, const std::string& host = "127.0.0.1") {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
+        throw std::runtime_error("not an IPv4 address: " + host);
+    }
     return address;
 }
 
@@ -25,6 +27,13 @@ int boundPort(int socket) {
     socklen_t length = sizeof address;
     getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
     return ntohs(address.sin_port);
+}
+
+// Waits for the stop pipe for at most `seconds`; true when it fired.
+bool stopWithin(int stopFd, double seconds) {
+    pollfd stop{stopFd, POLLIN, 0};
+    const int result = poll(&stop, 1, static_cast<int>(seconds * 1000));
+    return result > 0 && (stop.revents & POLLIN) != 0;
 }
 
 // Waits for the socket to be readable; false when the stop pipe fired first.
@@ -37,11 +46,11 @@ bool waitReadable(int socket, int stopFd) {
 
 } // namespace
 
-LocalHttpServer::LocalHttpServer(Handler handler) : handler_(std::move(handler)) {
+LocalHttpServer::LocalHttpServer(Handler handler, const std::string& address)
+    : handler_(std::move(handler)), address_(address) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = loopback(0);
-    if (listener_ < 0 ||
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    sockaddr_in bound = loopback(0, address_);
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&bound), sizeof bound) != 0 ||
         listen(listener_, 16) != 0 || pipe(stopPipe_) != 0) {
         throw std::runtime_error("cannot start the local HTTP server");
     }
@@ -67,7 +76,7 @@ std::vector<std::string> LocalHttpServer::requestLines() const {
 }
 
 std::string LocalHttpServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    return "http://" + address_ + ":" + std::to_string(port_) + path;
 }
 
 std::string LocalHttpServer::response(int status, const std::string& body,
@@ -75,6 +84,21 @@ std::string LocalHttpServer::response(int status, const std::string& body,
     return "HTTP/1.1 " + std::to_string(status) +
            " Whatever\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
+}
+
+std::string LocalHttpServer::redirect(int status, const std::string& location) {
+    return response(status, "", "Location: " + location + "\r\n");
+}
+
+LocalHttpServer::Reply LocalHttpServer::drip(std::string text, double secondsPerByte) {
+    Reply reply(std::move(text));
+    reply.secondsPerByte = secondsPerByte;
+    return reply;
+}
+
+std::string LocalHttpServer::endlessAnswer(size_t bodyBytes) {
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bodyBytes) +
+           "\r\nConnection: close\r\n\r\n" + std::string(bodyBytes, 'x');
 }
 
 int LocalHttpServer::unusedPort() {
@@ -124,24 +148,38 @@ void LocalHttpServer::serve(int connection) {
     ++requests_;
     const size_t pathStart = request.find(' ') + 1;
     const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
-    const std::string answer = handler_(path);
-    if (answer.empty()) {
+    const Reply reply = handler_(path);
+    if (reply.text.empty()) {
         // Stall: hold the connection until the server stops.
         pollfd stop{stopPipe_[0], POLLIN, 0};
         while (poll(&stop, 1, -1) < 0) {
         }
+    } else if (reply.secondsPerByte > 0) {
+        sendSlowly(connection, reply);
     } else {
-        size_t sent = 0;
-        while (sent < answer.size()) {
-            const ssize_t n =
-                send(connection, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) {
-                break;
-            }
-            sent += static_cast<size_t>(n);
-        }
+        send(connection, reply.text);
     }
     close(connection);
+}
+
+void LocalHttpServer::send(int connection, const std::string& text) {
+    size_t sent = 0;
+    while (sent < text.size()) {
+        const ssize_t n = ::send(connection, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            break;
+        }
+        sent += static_cast<size_t>(n);
+    }
+}
+
+void LocalHttpServer::sendSlowly(int connection, const Reply& reply) {
+    for (const char byte : reply.text) {
+        if (::send(connection, &byte, 1, MSG_NOSIGNAL) != 1 ||
+            stopWithin(stopPipe_[0], reply.secondsPerByte)) {
+            return; // the client hung up, or the server stops
+        }
+    }
 }
 
 } // namespace pf::test

@@ -9,15 +9,21 @@
 
 namespace pf::test {
 
-// A tiny HTTP/1.1 server on 127.0.0.1 for exercising the HTTP client. Each
-// connection gets its own thread; the handler answers with raw response text,
-// or an empty string to stall (keep the connection open, send nothing) until
-// the server stops.
+// A tiny HTTP/1.1 server on a loopback address (127.0.0.1 unless told) for
+// exercising the HTTP client. Each connection gets its own thread; the handler
+// answers with raw response text, or an empty string to stall (keep the
+// connection open, send nothing) until the server stops, or with a drip.
 class LocalHttpServer {
 public:
-    using Handler = std::function<std::string(const std::string& path)>;
+    struct Reply {
+        Reply(std::string text) : text(std::move(text)) {}
+        Reply(const char* text) : text(text) {}
+        std::string text;
+        double secondsPerByte = 0; // above 0: the text goes out one byte at a time
+    };
+    using Handler = std::function<Reply(const std::string& path)>;
 
-    explicit LocalHttpServer(Handler handler);
+    explicit LocalHttpServer(Handler handler, const std::string& address = "127.0.0.1");
     ~LocalHttpServer();
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
@@ -30,6 +36,12 @@ public:
 
     static std::string response(int status, const std::string& body,
                                 const std::string& extraHeaders = "");
+    // A redirect answer to the given Location.
+    static std::string redirect(int status, const std::string& location);
+    // Sends the text a byte at a time, one every `secondsPerByte`, then hangs up.
+    static Reply drip(std::string text, double secondsPerByte);
+    // The head of an answer whose body never seems to end, for dripping.
+    static std::string endlessAnswer(size_t bodyBytes);
     // A port on which nothing listens (bound, then closed).
     static int unusedPort();
 
@@ -37,7 +49,11 @@ private:
     void acceptLoop();
     void serve(int connection);
 
+    void send(int connection, const std::string& text);
+    void sendSlowly(int connection, const Reply& reply);
+
     Handler handler_;
+    std::string address_;
     int listener_ = -1;
     int stopPipe_[2] = {-1, -1};
     int port_ = 0;
