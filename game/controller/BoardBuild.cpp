@@ -197,20 +197,7 @@ bool PawnfareViewController::buildBoard(pf::View& board) {
     customDiceView->setUserInteractionEnabled(true);
     customDiceView->setHidden(true);
     board.addSubview(customDiceView);
-    makeBoardLayout();
     return true;
-}
-
-void PawnfareViewController::makeBoardLayout() {
-    boardLayout_ = BoardLayout{};
-    for (const auto& circle : krogci) {
-        boardLayout_.circleIds.push_back(circle->_id);
-    }
-    for (size_t seat = 0; seat < krogciStart.size() && seat < 4; ++seat) {
-        for (size_t slot = 0; slot < krogciStart[seat].size() && slot < 4; ++slot) {
-            boardLayout_.yardIndex[seat][slot] = krogciStart[seat][slot]->arrayIndex;
-        }
-    }
 }
 
 void PawnfareViewController::reloadTheme() {

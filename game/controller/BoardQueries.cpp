@@ -3,23 +3,23 @@
 #include "game/board/FigurcaView.h"
 #include "game/board/KrogecView.h"
 #include "game/board/PlayerRecord.h"
-#include "game/support/TextFormat.h"
+#include "game/controller/LiveBoard.h"
+#include "game/rules/Walk.h"
 #include "platform/foundation/Localization.h"
 
 namespace {
 
 constexpr int kSeats = 4;
-constexpr int kTokens = 4;
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::string seatId(int seat, const char* suffix) {
-    return TextFormat::concat("p", seat, suffix);
-}
 
 } // namespace
+
+LiveBoard PawnfareViewController::liveBoard() const {
+    return LiveBoard(krogci, players);
+}
+
+FigurcaView* PawnfareViewController::figureOf(const rules::TokenRef& token) const {
+    return token ? getFigureOfPlayer(token.token, token.seat) : nullptr;
+}
 
 PlayerRecord* PawnfareViewController::player(int seat) const {
     if (seat < 1 || seat > static_cast<int>(players.size())) {
@@ -47,18 +47,7 @@ int PawnfareViewController::playersInGame() const {
 }
 
 bool PawnfareViewController::playerHasAllFiguresAtEnd(int seat) const {
-    const PlayerRecord* record = player(seat);
-    if (!record) {
-        return false;
-    }
-    const std::string home = seatId(seat, ".end");
-    int count = 0;
-    for (const auto& token : record->figures) {
-        if (token && startsWith(token->krogecId, home)) {
-            ++count;
-        }
-    }
-    return count == kTokens;
+    return player(seat) && rules::allHome(liveBoard(), seat);
 }
 
 bool PawnfareViewController::checkIfGameCanContinue() const {
@@ -80,24 +69,7 @@ void PawnfareViewController::checkIfPlayerWon(int seat) {
 }
 
 bool PawnfareViewController::canTakeFigureOutForPlayer(int seat) const {
-    const PlayerRecord* record = player(seat);
-    if (!record) {
-        return false;
-    }
-    const std::string entry = seatId(seat, ".start");
-    int inYard = 0;
-    for (const auto& token : record->figures) {
-        if (!token) {
-            continue;
-        }
-        if (token->krogecId == entry) {
-            return false;
-        }
-        if (token->startPosition > 0) {
-            ++inYard;
-        }
-    }
-    return inYard > 0;
+    return player(seat) && rules::canTakeOut(liveBoard(), seat);
 }
 
 FigurcaView* PawnfareViewController::getFigureOfPlayer(int token, int seat) const {
@@ -118,14 +90,7 @@ KrogecView* PawnfareViewController::krogecById(const std::string& id) const {
 }
 
 FigurcaView* PawnfareViewController::figureOnKrogecIndex(int index) const {
-    for (const auto& record : players) {
-        for (const auto& token : record->figures) {
-            if (token && token->krogecIndex == index) {
-                return token.get();
-            }
-        }
-    }
-    return nullptr;
+    return figureOf(rules::tokenOn(liveBoard(), index));
 }
 
 FigurcaView* PawnfareViewController::figureOnKrogec(const KrogecView* circle) const {

@@ -1,11 +1,14 @@
 #include "game/controller/PawnfareViewController.h"
 
 #include "game/board/FigurcaView.h"
-#include "game/board/KrogecView.h"
 #include "game/board/PlayerRecord.h"
+#include "game/controller/LiveBoard.h"
 #include "game/rules/ComputerScore.h"
 #include "game/rules/Walk.h"
 #include "platform/foundation/Random.h"
+
+#include <algorithm>
+#include <vector>
 
 void PawnfareViewController::computerChooseFigure() {
     const PlayerRecord* current = player(currentPlayerIndex);
@@ -13,12 +16,11 @@ void PawnfareViewController::computerChooseFigure() {
     if (!current || current->isHuman || gameState != GameStateChooseToken) {
         return;
     }
-    const TokenPlaces places = tokenPlaces();
+    const LiveBoard live = liveBoard();
     int best = 0;
     for (int token = 0; token < 4; ++token) {
         FigurcaView* view = getFigureOfPlayer(token, currentPlayerIndex);
-        view->score = rules::computerScore(boardLayout_, places, currentPlayerIndex, token, dice,
-                                           view->isGlowing);
+        view->score = rules::computerScore(live, currentPlayerIndex, token, dice, view->isGlowing);
         best = std::max(best, view->score);
     }
     std::vector<FigurcaView*> candidates;
@@ -33,13 +35,12 @@ void PawnfareViewController::computerChooseFigure() {
 }
 
 bool PawnfareViewController::willFigureKickPlayerWithSteps(FigurcaView* token, int steps) const {
-    const KrogecView* circle = krogecAfterFigureMakesSteps(token, steps);
-    const FigurcaView* standing = anyFiguresOnKrogec(circle);
-    return standing && standing->player != currentPlayerIndex;
+    return token && rules::walkEndsOnOpponent(liveBoard(), token->player, token->figurca - 1, steps,
+                                              currentPlayerIndex);
 }
 
 bool PawnfareViewController::willFigureGoToEndKrogecWithSteps(FigurcaView* token,
                                                               int steps) const {
-    const KrogecView* circle = krogecAfterFigureMakesSteps(token, steps);
-    return circle && circle->_id.rfind(rules::seatCircleId(currentPlayerIndex, ".end"), 0) == 0;
+    return token && rules::walkEndsInHomePath(liveBoard(), token->player, token->figurca - 1, steps,
+                                              currentPlayerIndex);
 }

@@ -4,6 +4,7 @@
 #include "game/board/KrogecView.h"
 #include "game/board/PlayerRecord.h"
 #include "game/board/PlayerView.h"
+#include "game/controller/LiveBoard.h"
 #include "game/rules/Walk.h"
 #include "platform/ui/Animation.h"
 #include "shared/SDC.h"
@@ -64,18 +65,6 @@ std::shared_ptr<KrogecView> PawnfareViewController::krogecShared(const KrogecVie
         }
     }
     return nullptr;
-}
-
-TokenPlaces PawnfareViewController::tokenPlaces() const {
-    TokenPlaces places;
-    for (int seat = 1; seat <= static_cast<int>(players.size()); ++seat) {
-        const auto& figures = players[static_cast<size_t>(seat - 1)]->figures;
-        for (int token = 0; token < 4 && token < static_cast<int>(figures.size()); ++token) {
-            const FigurcaView& view = *figures[static_cast<size_t>(token)];
-            places.at(seat, token) = {view.krogecIndex, view.startPosition};
-        }
-    }
-    return places;
 }
 
 void PawnfareViewController::figureTouched(FigurcaView* token) {
@@ -140,26 +129,24 @@ bool PawnfareViewController::canMoveFigureForSteps(FigurcaView* token, int steps
         return false;
     }
     token->endPathKrogec = nullptr;
-    if (token->startPosition > 0) {
+    const rules::MoveCheck move =
+        rules::checkMove(liveBoard(), token->player, token->figurca - 1, steps);
+    if (move.path.empty()) {
         return false;
     }
-    const std::optional<std::vector<int>> path =
-        rules::walk(boardLayout_, token->player, token->krogecIndex, steps);
-    if (!path || path->empty()) {
-        return false;
-    }
-    token->endPathKrogec = krogecShared(krogecAt(path->back()));
-    if (rules::ownTokenOn(tokenPlaces(), token->player, path->back()) >= 0) {
+    // A move blocked by an own token still records where it would end.
+    token->endPathKrogec = krogecShared(krogecAt(move.path.back()));
+    if (!move.legal) {
         return false;
     }
     token->startGlowing();
 
-    const int count = static_cast<int>(path->size());
+    const int count = static_cast<int>(move.path.size());
     const bool alphaSteps = SDC::useAlphaStepsOnGlow();
     const bool wobbleOnlyEnd = SDC::wobbleOnlyEndOfPath();
     const bool wobbleAll = SDC::wobbleGlowOnPath();
     for (int step = 1; step <= count; ++step) {
-        KrogecView* circle = krogecAt((*path)[static_cast<size_t>(step - 1)]);
+        KrogecView* circle = krogecAt(move.path[static_cast<size_t>(step - 1)]);
         const bool isEnd = step == count;
         const float alpha = alphaSteps ? static_cast<float>(step) / static_cast<float>(count) : 1.0f;
         const bool wobble = wobbleOnlyEnd ? isEnd : wobbleAll;
@@ -173,7 +160,7 @@ bool PawnfareViewController::moveFigureForSteps(FigurcaView* token, int steps) {
     movePathIndex = 0;
     movePathFigure = token;
     const std::optional<std::vector<int>> path =
-        token ? rules::walk(boardLayout_, token->player, token->krogecIndex, steps) : std::nullopt;
+        token ? rules::walk(liveBoard(), token->player, token->krogecIndex, steps) : std::nullopt;
     if (!path || token->startPosition > 0) {
         movePathFigure = nullptr;
         return false;
@@ -223,12 +210,12 @@ void PawnfareViewController::processMovePath() {
     if (circle->_id == rules::seatCircleId(currentPlayerIndex, ".turn")) {
         rotation += static_cast<float>(M_PI / 2);
     }
-    auto self = weakSelf();
     pf::animate(
         kStepDuration, [&mover, &circle, rotation] { placeToken(mover, *circle, rotation); },
-        [self](bool) {
+        [self = weakSelf(), generation = moveGeneration_](bool) {
             SDC::playEffect("moveSound.caf");
-            if (auto controller = self.lock()) {
+            auto controller = self.lock();
+            if (controller && controller->moveGeneration_ == generation) {
                 controller->processMovePath();
             }
         });
@@ -255,13 +242,13 @@ void PawnfareViewController::takeFigureOutForPlayer(FigurcaView* token, int seat
         standing && standing != token && standing->player != currentPlayerIndex) {
         kickHome(*standing);
     }
-    auto self = weakSelf();
     const float rotation = entry->figureRotation;
     pf::animate(
         kPlaceDuration, [token, &entry, rotation] { placeToken(*token, *entry, rotation); },
-        [self](bool) {
+        [self = weakSelf(), generation = moveGeneration_](bool) {
             SDC::playEffect("toStartSound.caf");
-            if (auto controller = self.lock()) {
+            auto controller = self.lock();
+            if (controller && controller->moveGeneration_ == generation) {
                 controller->nextThrow();
             }
         });
@@ -274,20 +261,10 @@ void PawnfareViewController::takeFigureOnStartPositionWithSound(FigurcaView* tok
     if (!token || token->player < 1 || token->player > static_cast<int>(krogciStart.size())) {
         return;
     }
-    const PlayerRecord* owner = player(token->player);
-    if (!owner) {
+    if (!player(token->player)) {
         return;
     }
-    int slot = 0;
-    for (int candidate = 1; candidate <= 4 && slot == 0; ++candidate) {
-        bool held = false;
-        for (const auto& other : owner->figures) {
-            held = held || other->startPosition == candidate;
-        }
-        if (!held) {
-            slot = candidate;
-        }
-    }
+    const int slot = rules::lowestFreeYardSlot(liveBoard(), token->player);
     const auto& yard = krogciStart[static_cast<size_t>(token->player - 1)];
     if (slot == 0 || slot > static_cast<int>(yard.size())) {
         return;
@@ -329,28 +306,17 @@ KrogecView* PawnfareViewController::krogecAfterFigureMakesSteps(FigurcaView* tok
     if (!token) {
         return nullptr;
     }
-    if (steps <= 0) {
-        return krogecAt(token->krogecIndex);
-    }
-    const std::optional<std::vector<int>> path =
-        rules::walk(boardLayout_, token->player, token->krogecIndex, steps);
-    return path ? krogecAt(path->back()) : nullptr;
+    return krogecAt(rules::circleAfterSteps(liveBoard(), token->player, token->figurca - 1, steps));
 }
 
 FigurcaView* PawnfareViewController::anyFiguresOnKrogec(const KrogecView* circle) const {
-    return circle ? figureOnKrogecIndex(circle->arrayIndex) : nullptr;
+    return figureOnKrogec(circle);
 }
 
 FigurcaView* PawnfareViewController::anyFiguresOnKrogecOfPlayer(const KrogecView* circle,
                                                                 int seat) const {
-    const PlayerRecord* record = player(seat);
-    if (!circle || !record) {
+    if (!circle || !player(seat)) {
         return nullptr;
     }
-    for (const auto& token : record->figures) {
-        if (token->krogecIndex == circle->arrayIndex) {
-            return token.get();
-        }
-    }
-    return nullptr;
+    return getFigureOfPlayer(rules::ownTokenOn(liveBoard(), seat, circle->arrayIndex), seat);
 }

@@ -3,8 +3,6 @@
 #include "die3d/Dice3DDelegate.h"
 #include "game/board/BoardHost.h"
 #include "game/controller/GameObserver.h"
-#include "game/rules/BoardLayout.h"
-#include "game/rules/TokenPlaces.h"
 #include "game/rules/GameState.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/Button.h"
@@ -21,9 +19,13 @@ class Dice3D;
 class FigurcaView;
 class InfoView;
 class KrogecView;
+class LiveBoard;
 class PlayerRecord;
 class Promoleaf;
 class WonDialog;
+namespace rules {
+struct TokenRef;
+}
 
 // The one game controller: it builds the board, answers the board's questions
 // and runs the game. Its code is split by concern over several files:
@@ -210,8 +212,9 @@ private:
     // krogci finds nothing.
     KrogecView* krogecAt(int index) const;
     std::shared_ptr<KrogecView> krogecShared(const KrogecView* circle) const;
-    TokenPlaces tokenPlaces() const;
-    void makeBoardLayout();
+    // What the rules read: the live circles and tokens.
+    LiveBoard liveBoard() const;
+    FigurcaView* figureOf(const rules::TokenRef& token) const;
     void kickHome(FigurcaView& token);
     int destinationOfMove(const FigurcaView& token) const;
     std::weak_ptr<PawnfareViewController> weakSelf();
@@ -223,7 +226,6 @@ private:
     void showManualPanel();
 
     std::string boardLoadError_;
-    BoardLayout boardLayout_;
     // A move or take-out runs; its places are already advanced.
     bool moveInFlight_ = false;
     // One value per throw step: the step asked for a throw, and a throw runs.
@@ -231,4 +233,6 @@ private:
     bool throwRunning_ = false;
     int throwKind_ = 0; // the dice mode the running throw uses (the 2D die for computers)
     uint64_t throwGeneration_ = 0;
+    // Counts board resets; a move's delayed steps carry the value they started with.
+    uint64_t moveGeneration_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "game/board/KrogecView.h"
 #include "game/board/PlayerRecord.h"
 #include "game/board/PlayerView.h"
+#include "game/controller/LiveBoard.h"
 #include "game/rules/TurnRules.h"
 #include "game/rules/Walk.h"
 #include "game/screens/WonDialog.h"
@@ -232,7 +233,7 @@ void PawnfareViewController::evaluateThrow(bool throwerIsHuman) {
         }
     } else {
         const bool extraThrow =
-            !SDC::disableThreeThrows() && rules::extraThrowAllowed(boardLayout_, tokenPlaces(), seat);
+            !SDC::disableThreeThrows() && rules::extraThrowAllowed(liveBoard(), seat);
         current->plate->displayStatusMessageForSeconds(localized("no moves"), 3);
         SDC::playEffect("noMovesSound.caf");
         if (observer) {
@@ -294,7 +295,13 @@ void PawnfareViewController::restartGame() {
     }
     currentPlayerIndex = 1;
     gameState = GameStateSetup;
+    // A walk or take-out under way stops here: its completions find an older
+    // generation and leave the next game alone.
     moveInFlight_ = false;
+    ++moveGeneration_;
+    movePath.clear();
+    movePathIndex = 0;
+    movePathFigure = nullptr;
     throwWanted_ = false;
     throwRunning_ = false;
     ++throwGeneration_;

@@ -5,27 +5,20 @@
 
 namespace rules {
 
-int computerScore(const BoardLayout& layout, const TokenPlaces& places, int seat, int token,
-                  int dice, bool glowing) {
+int computerScore(const BoardView& board, int seat, int token, int dice, bool glowing) {
     if (!glowing) {
         return kScoreNotLegal;
     }
-    const TokenPlace& place = places.at(seat, token);
-    if (place.inYard()) {
+    if (board.place(seat, token).inYard()) {
         return kScoreTakeOut;
     }
-    const std::optional<std::vector<int>> path = walk(layout, seat, place.index, dice);
-    const int destination = path && !path->empty() ? path->back() : (path ? place.index : -1);
-    if (destination >= 0) {
-        const TokenRef standing = tokenOn(places, destination);
-        if (standing && standing.seat != seat) {
-            return kScoreKick;
-        }
-        if (startsWith(layout.idAt(destination), seatCircleId(seat, ".end"))) {
-            return kScoreIntoHomePath;
-        }
+    if (walkEndsOnOpponent(board, seat, token, dice, seat)) {
+        return kScoreKick;
     }
-    const std::string& here = layout.idAt(place.index);
+    if (walkEndsInHomePath(board, seat, token, dice, seat)) {
+        return kScoreIntoHomePath;
+    }
+    const std::string& here = board.circleIdOf(seat, token);
     if (endsWith(here, "start")) {
         return startsWith(here, seatCircleId(seat, "")) ? kScoreLeaveOwnEntry
                                                         : kScoreLeaveOtherEntry;

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "game/rules/BoardLayout.h"
-#include "game/rules/TokenPlaces.h"
+#include "game/rules/BoardView.h"
 
 namespace rules {
 
@@ -17,7 +16,6 @@ enum ComputerScoreValue {
     kScoreKick = 40,
 };
 
-int computerScore(const BoardLayout& layout, const TokenPlaces& places, int seat, int token,
-                  int dice, bool glowing);
+int computerScore(const BoardView& board, int seat, int token, int dice, bool glowing);
 
 } // namespace rules

@@ -4,18 +4,18 @@
 
 namespace rules {
 
-bool extraThrowAllowed(const BoardLayout& layout, const TokenPlaces& places, int seat) {
+bool extraThrowAllowed(const BoardView& board, int seat) {
     int inYard = 0;
     std::array<bool, 4> onHomeCircle{}; // end.1 .. end.4
     for (int token = 0; token < 4; ++token) {
-        const TokenPlace& place = places.at(seat, token);
-        if (place.inYard()) {
+        if (board.place(seat, token).inYard()) {
             ++inYard;
             continue;
         }
+        const std::string& here = board.circleIdOf(seat, token);
         for (int step = 1; step <= 4; ++step) {
             const std::string id = seatCircleId(seat, (".end." + std::to_string(step)).c_str());
-            if (layout.idAt(place.index) == id) {
+            if (here == id) {
                 onHomeCircle[static_cast<size_t>(step - 1)] = true;
             }
         }

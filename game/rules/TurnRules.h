@@ -1,7 +1,6 @@
 #pragma once
 
-#include "game/rules/BoardLayout.h"
-#include "game/rules/TokenPlaces.h"
+#include "game/rules/BoardView.h"
 
 #include <array>
 
@@ -11,7 +10,7 @@ namespace rules {
 // tokens are in the yard, or while its home-path tokens stand closed up at the far
 // end of the path (one on end.4; end.3 and end.4; end.2 to end.4). Ring tokens
 // don't matter.
-bool extraThrowAllowed(const BoardLayout& layout, const TokenPlaces& places, int seat);
+bool extraThrowAllowed(const BoardView& board, int seat);
 
 // The contest for the highest throw: -1 throws (again), 0 is out, above 0 a throw.
 // Judging keeps every seat holding the highest throw in (-1) and sets the others

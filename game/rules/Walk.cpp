@@ -14,13 +14,13 @@ std::string seatCircleId(int seat, const char* suffix) {
     return "p" + std::to_string(seat) + suffix;
 }
 
-std::optional<int> nextCircle(const BoardLayout& layout, int seat, int index) {
-    if (!layout.isCircleIndex(index)) {
+std::optional<int> nextCircle(const BoardView& board, int seat, int index) {
+    if (!board.isCircleIndex(index)) {
         return std::nullopt;
     }
-    const std::string& id = layout.idAt(index);
+    const std::string& id = board.circleId(index);
     if (id == seatCircleId(seat, ".turn")) {
-        const int homeStart = layout.indexOfId(seatCircleId(seat, ".end.1"));
+        const int homeStart = board.indexOfId(seatCircleId(seat, ".end.1"));
         if (homeStart < 0) {
             return std::nullopt;
         }
@@ -30,20 +30,20 @@ std::optional<int> nextCircle(const BoardLayout& layout, int seat, int index) {
         return std::nullopt;
     }
     int next = index == kRingSize - 1 ? 0 : index + 1;
-    if (next >= layout.circleCount()) {
+    if (next >= board.circleCount()) {
         next = 0;
     }
     return next;
 }
 
-std::optional<std::vector<int>> walk(const BoardLayout& layout, int seat, int index, int steps) {
-    if (!layout.isCircleIndex(index)) {
+std::optional<std::vector<int>> walk(const BoardView& board, int seat, int index, int steps) {
+    if (!board.isCircleIndex(index)) {
         return std::nullopt;
     }
     std::vector<int> path;
     int at = index;
     for (int step = 0; step < steps; ++step) {
-        const std::optional<int> next = nextCircle(layout, seat, at);
+        const std::optional<int> next = nextCircle(board, seat, at);
         if (!next) {
             return std::nullopt;
         }
@@ -53,10 +53,10 @@ std::optional<std::vector<int>> walk(const BoardLayout& layout, int seat, int in
     return path;
 }
 
-TokenRef tokenOn(const TokenPlaces& places, int index) {
+TokenRef tokenOn(const BoardView& board, int index) {
     for (int seat = 1; seat <= 4; ++seat) {
         for (int token = 0; token < 4; ++token) {
-            if (places.at(seat, token).index == index) {
+            if (board.place(seat, token).index == index) {
                 return {seat, token};
             }
         }
@@ -64,52 +64,89 @@ TokenRef tokenOn(const TokenPlaces& places, int index) {
     return {};
 }
 
-int ownTokenOn(const TokenPlaces& places, int seat, int index) {
+int ownTokenOn(const BoardView& board, int seat, int index) {
     for (int token = 0; token < 4; ++token) {
-        if (places.at(seat, token).index == index) {
+        if (board.place(seat, token).index == index) {
             return token;
         }
     }
     return -1;
 }
 
-std::optional<std::vector<int>> legalWalk(const BoardLayout& layout, const TokenPlaces& places,
-                                          int seat, int token, int steps) {
-    const TokenPlace& place = places.at(seat, token);
+MoveCheck checkMove(const BoardView& board, int seat, int token, int steps) {
+    const TokenPlace place = board.place(seat, token);
     if (place.inYard()) {
-        return std::nullopt;
+        return {};
     }
-    std::optional<std::vector<int>> path = walk(layout, seat, place.index, steps);
-    if (!path || path->empty() || ownTokenOn(places, seat, path->back()) >= 0) {
-        return std::nullopt;
+    std::optional<std::vector<int>> path = walk(board, seat, place.index, steps);
+    if (!path || path->empty()) {
+        return {};
     }
-    return path;
+    MoveCheck check;
+    check.legal = ownTokenOn(board, seat, path->back()) < 0;
+    check.path = std::move(*path);
+    return check;
 }
 
-bool canTakeOut(const BoardLayout& layout, const TokenPlaces& places, int seat) {
+int circleAfterSteps(const BoardView& board, int seat, int token, int steps) {
+    const int index = board.place(seat, token).index;
+    if (steps <= 0) {
+        return board.isCircleIndex(index) ? index : -1;
+    }
+    const std::optional<std::vector<int>> path = walk(board, seat, index, steps);
+    return path ? path->back() : -1;
+}
+
+bool walkEndsOnOpponent(const BoardView& board, int seat, int token, int steps, int currentSeat) {
+    const int destination = circleAfterSteps(board, seat, token, steps);
+    if (destination < 0) {
+        return false;
+    }
+    const TokenRef standing = tokenOn(board, destination);
+    return standing && standing.seat != currentSeat;
+}
+
+bool walkEndsInHomePath(const BoardView& board, int seat, int token, int steps, int currentSeat) {
+    const int destination = circleAfterSteps(board, seat, token, steps);
+    return destination >= 0 &&
+           startsWith(board.circleId(destination), seatCircleId(currentSeat, ".end"));
+}
+
+bool canTakeOut(const BoardView& board, int seat) {
     const std::string entry = seatCircleId(seat, ".start");
     int inYard = 0;
     for (int token = 0; token < 4; ++token) {
-        const TokenPlace& place = places.at(seat, token);
-        if (!place.inYard() && layout.idAt(place.index) == entry) {
+        if (board.circleIdOf(seat, token) == entry) {
             return false;
         }
-        if (place.inYard()) {
+        if (board.place(seat, token).inYard()) {
             ++inYard;
         }
     }
     return inYard > 0;
 }
 
-bool allHome(const BoardLayout& layout, const TokenPlaces& places, int seat) {
+bool allHome(const BoardView& board, int seat) {
     const std::string home = seatCircleId(seat, ".end");
     for (int token = 0; token < 4; ++token) {
-        const TokenPlace& place = places.at(seat, token);
-        if (place.inYard() || !startsWith(layout.idAt(place.index), home)) {
+        if (!startsWith(board.circleIdOf(seat, token), home)) {
             return false;
         }
     }
     return true;
+}
+
+int lowestFreeYardSlot(const BoardView& board, int seat) {
+    for (int slot = 1; slot <= 4; ++slot) {
+        bool held = false;
+        for (int token = 0; token < 4; ++token) {
+            held = held || board.place(seat, token).yardSlot == slot;
+        }
+        if (!held) {
+            return slot;
+        }
+    }
+    return 0;
 }
 
 } // namespace rules

@@ -142,6 +142,26 @@ TEST_F(BoardQueriesTest, TheFirstTokenInSeatOrderIsFoundOnACircle) {
     EXPECT_EQ(controller->figureOnKrogec(nullptr), nullptr);
 }
 
+// The rules read the circles as they stand when asked, never a copy from the build.
+TEST_F(BoardQueriesTest, TheRulesSeeACircleRenamedAfterTheBoardWasBuilt) {
+    KrogecView* turn = circle("p1.turn");
+    ASSERT_NE(turn, nullptr);
+    ASSERT_GT(turn->arrayIndex, 0);
+    place(1, 0, controller->krogci[static_cast<size_t>(turn->arrayIndex - 1)].get());
+    FigurcaView* walker = controller->getFigureOfPlayer(0, 1);
+    EXPECT_EQ(controller->krogecAfterFigureMakesSteps(walker, 2), circle("p1.end.1"));
+    turn->_id = "o";
+    KrogecView* along = controller->krogci[static_cast<size_t>((turn->arrayIndex + 1) % 48)].get();
+    EXPECT_EQ(controller->krogecAfterFigureMakesSteps(walker, 2), along);
+    EXPECT_TRUE(controller->canMoveFigureForSteps(walker, 2));
+    EXPECT_EQ(walker->endPathKrogec.get(), along);
+
+    bringHome(3, 4);
+    ASSERT_TRUE(controller->playerHasAllFiguresAtEnd(3));
+    circle("p3.end.2")->_id = "o";
+    EXPECT_FALSE(controller->playerHasAllFiguresAtEnd(3));
+}
+
 TEST_F(BoardQueriesTest, TheCurrentSeatAndStateAreTheControllers) {
     controller->currentPlayerIndex = 3;
     controller->gameState = GameStateThrow;

@@ -117,6 +117,28 @@ protected:
         ASSERT_EQ(harness.tap(*buttons[value - 1]), buttons[value - 1]) << "value " << value;
     }
     std::string status(int seatNumber) { return controller->player(seatNumber)->plate->status->text(); }
+    // Seat 1 of three human seats wins with playing on allowed; the question shows.
+    void winWithTheContinueQuestion() {
+        SDC::setContinueWhenSomeoneWins(true);
+        for (int s = 1; s <= 3; ++s) {
+            seat(s, true);
+        }
+        controller->currentPlayerIndex = 1;
+        for (int t = 1; t < 4; ++t) {
+            place(1, t, 48 + t);
+        }
+        place(1, 0, controller->krogecById("p1.turn")->arrayIndex);
+        evaluate(1);
+        harness.tap(token(1, 0));
+        advance(0.1);
+        ASSERT_EQ(controller->getGameState(), GameStateWonDialog);
+        advance(1.1); // the dialog's fade-in
+        auto dialog = controller->wonDialog.lock();
+        ASSERT_TRUE(dialog);
+        harness.tap(*dialog->btnOk);
+        advance(0.8);
+        ASSERT_TRUE(pf::AlertPresenter::shared().isShowingAlert());
+    }
 
     std::unique_ptr<ScratchResources> scratch;
     Recorder recorder;
@@ -470,31 +492,91 @@ TEST_F(TurnEngineTest, AMoveUnderWayIsNotSavedAsAChoiceStillToMake) {
 }
 
 TEST_F(TurnEngineTest, NoToPlayingOnLeavesASetUpRecordSoAFinishedGameIsNotOfferedAgain) {
-    SDC::setContinueWhenSomeoneWins(true);
-    for (int s = 1; s <= 3; ++s) {
-        seat(s, true);
-    }
-    controller->currentPlayerIndex = 1;
-    for (int t = 1; t < 4; ++t) {
-        place(1, t, 48 + t);
-    }
-    place(1, 0, controller->krogecById("p1.turn")->arrayIndex);
-    evaluate(1);
-    harness.tap(token(1, 0));
-    advance(0.1);
-    ASSERT_EQ(controller->getGameState(), GameStateWonDialog);
-    advance(1.1); // the dialog's fade-in
-    auto dialog = controller->wonDialog.lock();
-    ASSERT_TRUE(dialog);
-    harness.tap(*dialog->btnOk);
-    advance(0.8);
-    ASSERT_TRUE(pf::AlertPresenter::shared().isShowingAlert());
+    winWithTheContinueQuestion();
     ASSERT_TRUE(pf::AlertPresenter::shared().pressButtonWithTitle(pf::localizedString("No")));
     advance(0.1);
     EXPECT_EQ(controller->getGameState(), GameStateSetup);
     EXPECT_EQ(savedState(), GameStateSetup);
 }
 
+// The question outlives the game it was asked for: its answer acts only on a win.
+TEST_F(TurnEngineTest, AnAnswerToPlayingOnAfterTheBoardWasResetLeavesTheNewGameAlone) {
+    for (const char* answer : {"Yes", "No"}) {
+        winWithTheContinueQuestion();
+        controller->restartGame(); // the settings screen's restart while the question shows
+        start();
+        ASSERT_EQ(controller->getGameState(), GameStateHighestDie) << answer;
+        const int contestSeat = controller->currentPlayerIndex;
+        ASSERT_TRUE(pf::AlertPresenter::shared().pressButtonWithTitle(pf::localizedString(answer)));
+        advance(0.1);
+        EXPECT_EQ(controller->getGameState(), GameStateHighestDie) << answer;
+        EXPECT_EQ(controller->currentPlayerIndex, contestSeat) << answer;
+        EXPECT_EQ(controller->roundStartPlayer, contestSeat) << answer;
+        EXPECT_TRUE(controller->startButton->isHidden()) << answer;
+        controller->restartGame();
+        advance(1.0);
+    }
+}
+
+// A walk step or take-out left from before a restart must not touch the next game.
+struct MoveAtRestartCase {
+    const char* what;
+    int throwValue;
+    int ringIndex; // where token 0 stands before the throw; -1: in the yard
+};
+
+class MoveAtRestartTest : public TurnEngineTest,
+                          public ::testing::WithParamInterface<MoveAtRestartCase> {};
+
+TEST_P(MoveAtRestartTest, LeavesTheNextGamesContestAlone) {
+    SDC::setDiceMode(DiceModeComputer);
+    seat(1, false);
+    seat(2, false);
+    controller->currentPlayerIndex = 1;
+    if (GetParam().ringIndex >= 0) {
+        place(1, 0, GetParam().ringIndex);
+    }
+    controller->gameState = GameStateThrow;
+    evaluate(GetParam().throwValue);
+    ASSERT_TRUE(token(1, 0).isGlowing);
+    controller->figureTouched(&token(1, 0));
+    ASSERT_EQ(recorder.moves.size(), 1u);
+    advance(0.1); // the step or take-out animates
+
+    controller->restartGame();
+    start();
+    ASSERT_EQ(controller->getGameState(), GameStateHighestDie);
+    std::vector<int> yardIndex;
+    for (int t = 0; t < 4; ++t) {
+        ASSERT_GT(token(1, t).startPosition, 0) << GetParam().what;
+        yardIndex.push_back(token(1, t).krogecIndex);
+    }
+
+    // The old move's completions fall due before the contest's first throw.
+    advance(0.65);
+    EXPECT_EQ(controller->getGameState(), GameStateHighestDie) << GetParam().what;
+    EXPECT_EQ(controller->currentPlayerIndex, 1) << GetParam().what;
+    EXPECT_EQ(recorder.moves.size(), 1u) << GetParam().what;
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_GT(token(1, t).startPosition, 0) << GetParam().what << " token " << t;
+        EXPECT_EQ(token(1, t).krogecIndex, yardIndex[static_cast<size_t>(t)])
+            << GetParam().what << " token " << t;
+    }
+    // Both seats throw for the highest value: the automatic throw 0.7 s after the
+    // start, its value 0.5 s later, the next seat's step a second after that.
+    advance(0.05 + 0.5 + 1.0 + 0.7 + 0.5 + 0.05);
+    ASSERT_GE(recorder.values.size(), 2u) << GetParam().what;
+    EXPECT_EQ(recorder.values[0].seat, 1);
+    EXPECT_TRUE(recorder.values[0].contest) << GetParam().what;
+    EXPECT_EQ(recorder.values[1].seat, 2);
+    EXPECT_TRUE(recorder.values[1].contest) << GetParam().what;
+    EXPECT_EQ(recorder.moves.size(), 1u) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, MoveAtRestartTest,
+                         ::testing::Values(MoveAtRestartCase{"a walk", 3, 5},
+                                           MoveAtRestartCase{"a take-out", 6, -1}),
+                         [](const auto& param) { return std::to_string(param.index); });
 
 TEST_F(TurnEngineTest, AStaleStepAfterARestartOnlyShowsTheStartButton) {
     SDC::setDiceMode(DiceModeComputer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/rules/BoardLayout.h"
+#include "game/rules/BoardView.h"
 #include "game/rules/TokenPlaces.h"
 
 #include <string>
@@ -38,4 +39,11 @@ inline TokenPlaces allInYards() {
     return places;
 }
 
-inline int homeIndex(int seat, int step) { return 48 + 4 * (seat - 1) + step - 1; }
+inline int homeIndex(int seat, int step) {
+    return 48 + 4 * (seat - 1) + step - 1;
+}
+
+// The shipped board's shape with these token places.
+inline rules::BoardTable crossBoard(const TokenPlaces& places = allInYards()) {
+    return rules::BoardTable(crossLayout(), places);
+}

@@ -33,7 +33,7 @@ struct ExtraThrowCase {
 class ExtraThrows : public ::testing::TestWithParam<ExtraThrowCase> {};
 
 TEST_P(ExtraThrows, OnlyWithEverythingInTheYardOrClosedUpAtTheFarEnd) {
-    EXPECT_EQ(rules::extraThrowAllowed(crossLayout(), seatTwoWith(GetParam().tokens), 2),
+    EXPECT_EQ(rules::extraThrowAllowed(crossBoard(seatTwoWith(GetParam().tokens)), 2),
               GetParam().allowed)
         << GetParam().tokens;
 }
@@ -98,7 +98,7 @@ TEST_P(ComputerScores, TakeTheFirstTestThatHolds) {
     for (const auto& [key, place] : GetParam().places) {
         places.at(key.first, key.second) = place;
     }
-    EXPECT_EQ(rules::computerScore(crossLayout(), places, 1, GetParam().token, GetParam().dice,
+    EXPECT_EQ(rules::computerScore(crossBoard(places), 1, GetParam().token, GetParam().dice,
                                    GetParam().glowing),
               GetParam().score)
         << GetParam().what;
