@@ -369,6 +369,9 @@ void WholeGame::moveStarted(int seat, int token, int from, int to) {
 
 void WholeGame::tokenKicked(int seat, int token, int toYardIndex) {
     ++summary_.kicks;
+    if (moveAwaitingWin_ != controller_->currentPlayerIndex) {
+        violation(seatText("a kick not told right after the move that made it, seat ", seat));
+    }
     if (const PlayerRecord* owner = controller_->player(seat); !owner || !owner->isActive) {
         violation(seatText("a kick of a token of a seat that does not play, seat ", seat));
     }

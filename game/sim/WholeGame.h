@@ -41,7 +41,8 @@ struct GameSummary {
 // the manual panel, a lit token or circle, OK, the play-on question). After every
 // run-loop pass it checks the game's invariants and records each broken one, and
 // it checks the order of the events it hears: a game's start is followed by its
-// end before the next start, and a win is told right after the move that made it.
+// end before the next start, and a kick or a win is told right after the move that
+// made it.
 class WholeGame : private GameObserver {
 public:
     explicit WholeGame(WholeGameOptions options);

@@ -231,8 +231,9 @@ TraceLine parseLine(const std::string& line) {
     return parsed;
 }
 
-// Every start has its end before the next start; every win comes right after the
-// move that made it (only that move's kick between them). Returns the games ended.
+// Every start has its end before the next start; every kick and win comes right
+// after the move that made it (only that move's kick before its win). Returns the
+// games ended.
 int expectTraceInOrder(const std::string& trace) {
     std::istringstream lines(trace);
     std::string line;
@@ -254,6 +255,8 @@ int expectTraceInOrder(const std::string& trace) {
         } else if (event.ev == "won") {
             EXPECT_TRUE(moveIsLast && lastMove.seat == event.seat)
                 << "line " << number << ": a win not right after its move";
+        } else if (event.ev == "kick") {
+            EXPECT_TRUE(moveIsLast) << "line " << number << ": a kick not right after its move";
         }
         if (event.ev == "move") {
             lastMove = event;
@@ -442,6 +445,12 @@ INSTANTIATE_TEST_SUITE_P(
                                      b.observer->moveStarted(1, 0, 44, 48);
                                  },
                                  "a win not told right after the move that made it, seat 1"},
+                      BrokenRule{"KickBeforeItsMove",
+                                 [](PawnfareViewController& b) {
+                                     startWithSeats(b);
+                                     b.observer->tokenKicked(2, 0, yardIndex(b, 2, 1));
+                                 },
+                                 "a kick not told right after the move that made it, seat 2"},
                       BrokenRule{"TakeOutOnAThree",
                                  [](PawnfareViewController& b) {
                                      startWithSeats(b);
