@@ -78,16 +78,15 @@ void PawnfareViewController::figureTouched(FigurcaView* token) {
     current->lastFigureUsed = std::static_pointer_cast<FigurcaView>(token->shared_from_this());
     current->plate->removeStatusMessage();
     cancelAllGlows();
-    const int from = token->krogecIndex;
+    // Told before the move starts: its first step may already kick or win.
+    if (const int to = destinationOfMove(*token); observer && to >= 0) {
+        observer->moveStarted(token->player, token->figurca - 1, token->krogecIndex, to);
+    }
     moveInFlight_ = true;
     if (token->startPosition > 0) {
         takeFigureOutForPlayer(token, currentPlayerIndex);
     } else if (!moveFigureForSteps(token, dice)) {
         moveInFlight_ = false;
-        return;
-    }
-    if (observer && token->krogecIndex != from) {
-        observer->moveStarted(token->player, token->figurca - 1, from, destinationOfMove(*token));
     }
 }
 
@@ -115,13 +114,16 @@ void PawnfareViewController::kickHome(FigurcaView& token) {
     }
 }
 
-// Where the move just started will end: the walk's last circle, or the entry circle
-// of a take-out (the token's place is already written by then).
+// Where the token's move by the current throw will end: the entry circle of a
+// take-out or the walk's last circle; -1 when it cannot move.
 int PawnfareViewController::destinationOfMove(const FigurcaView& token) const {
-    if (&token == movePathFigure && !movePath.empty()) {
-        return movePath.back()->arrayIndex;
+    if (token.startPosition > 0) {
+        const KrogecView* entry = krogecById(rules::seatCircleId(currentPlayerIndex, ".start"));
+        return entry ? entry->arrayIndex : -1;
     }
-    return token.krogecIndex;
+    const std::optional<std::vector<int>> path =
+        rules::walk(boardLayout_, token.player, token.krogecIndex, dice);
+    return path && !path->empty() ? path->back() : -1;
 }
 
 bool PawnfareViewController::canMoveFigureForSteps(FigurcaView* token, int steps) {

@@ -9,6 +9,7 @@
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "shared/SDC.h"
@@ -99,6 +100,14 @@ std::optional<SavedRecord> storedRecord(const BoardLayout& layout) {
     if (!reading.record) {
         discardRecord(reading.failure);
         return std::nullopt;
+    }
+    // A name goes to the plates' text layout, which takes only well-formed text.
+    for (int seat = 1; seat <= 4; ++seat) {
+        const std::optional<std::string>& name = reading.record->seat(seat).name;
+        if (name && !pf::isValidUtf8(*name)) {
+            discardRecord("\"" + SavedRecordKeys::seatKey(seat, "name") + "\" is not valid UTF-8");
+            return std::nullopt;
+        }
     }
     if (std::optional<std::string> failure = validateSavedRecord(*reading.record, layout)) {
         discardRecord(*failure);
@@ -201,6 +210,9 @@ void PawnfareViewController::loadGameState() {
         return; // no board
     }
     if (std::optional<SavedRecord> record = storedRecord(layoutOf(krogci, krogciStart))) {
+        // The stored glows are not brought back: the saved throw is evaluated again
+        // from a dark board, so only the moves it allows light up.
+        cancelAllGlows();
         gameState = record->gameState;
 
         if (std::optional<std::string> name =
@@ -230,9 +242,6 @@ void PawnfareViewController::loadGameState() {
                 }
                 if (owner.isActive) {
                     token.setFigurcaImage();
-                }
-                if (place.isGlowing) {
-                    token.startGlowing();
                 }
             }
             // Before a game every plate stays, so that empty seats can be joined.

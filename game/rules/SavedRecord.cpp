@@ -205,6 +205,61 @@ std::optional<std::string> checkTokens(const SavedRecord& record, const BoardLay
     return std::nullopt;
 }
 
+std::optional<std::string> outside(const std::string& key, int value, int low, int high) {
+    if (value >= low && value <= high) {
+        return std::nullopt;
+    }
+    return quoted(key) + " is " + std::to_string(value) + ", not " + std::to_string(low) + " to " +
+           std::to_string(high);
+}
+
+// What the die and the counters can have come to: a die shows 1 to 6, and 0
+// before anything was thrown; a throw is under way from the throw state on.
+std::optional<std::string> checkCounters(const SavedRecord& record) {
+    for (int seat = 1; seat <= 4; ++seat) {
+        const SavedSeat& saved = record.seat(seat);
+        if (auto failure = outside(seatKey(seat, "lastDice"), saved.lastDice, 0, 6)) {
+            return failure;
+        }
+        if (auto failure = outside(seatKey(seat, "kickOffCounter"), saved.kickOffCounter, 0,
+                                   kSavedKickOffCounterLimit)) {
+            return failure;
+        }
+    }
+    return outside("dice", record.dice, record.gameState >= GameStateThrow ? 1 : 0, 6);
+}
+
+// A seat that does not play keeps its tokens in its yard; before the first move
+// (set-up, or a contest just begun) every seat does, and no kick is counted.
+std::optional<std::string> checkTokensAtRest(const SavedRecord& record) {
+    const bool beforeFirstMove = record.gameState <= GameStateHighestDie;
+    for (int seat = 1; seat <= 4; ++seat) {
+        const SavedSeat& saved = record.seat(seat);
+        for (int n = 0; n < 4; ++n) {
+            if (saved.tokens[static_cast<size_t>(n)].startPosition != 0) {
+                continue;
+            }
+            const std::string key = quoted(tokenKey(seat, n, "startPosition"));
+            if (!saved.isActive) {
+                return key + " is 0 for seat " + std::to_string(seat) +
+                       ", which does not play, not a yard slot";
+            }
+            if (beforeFirstMove) {
+                return key + " is 0 before the first move, not a yard slot";
+            }
+        }
+    }
+    if (beforeFirstMove) {
+        for (int seat = 1; seat <= 4; ++seat) {
+            if (const int kicks = record.seat(seat).kickOffCounter; kicks != 0) {
+                return quoted(seatKey(seat, "kickOffCounter")) + " is " + std::to_string(kicks) +
+                       " before the first move, not 0";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 SavedRecordReading readSavedRecord(const SavedLookup& lookup) {
@@ -243,16 +298,24 @@ std::optional<std::string> validateSavedRecord(const SavedRecord& record,
     if (std::optional<std::string> failure = checkTokens(record, layout)) {
         return failure;
     }
+    if (std::optional<std::string> failure = checkCounters(record)) {
+        return failure;
+    }
+    if (inGame(state)) {
+        int active = 0;
+        for (const SavedSeat& seat : record.seats) {
+            active += seat.isActive ? 1 : 0;
+        }
+        if (active < 2) {
+            return "a game under way with " + std::to_string(active) + " active seat" +
+                   (active == 1 ? "" : "s") + ", not two or more";
+        }
+    }
+    if (std::optional<std::string> failure = checkTokensAtRest(record)) {
+        return failure;
+    }
     if (!inGame(state)) {
         return std::nullopt;
-    }
-    int active = 0;
-    for (const SavedSeat& seat : record.seats) {
-        active += seat.isActive ? 1 : 0;
-    }
-    if (active < 2) {
-        return "a game under way with " + std::to_string(active) + " active seat" +
-               (active == 1 ? "" : "s") + ", not two or more";
     }
     const int current = record.currentPlayer;
     if (current < 1 || current > 4) {
@@ -264,9 +327,6 @@ std::optional<std::string> validateSavedRecord(const SavedRecord& record,
     if (isFinished(record.seat(current), current, layout)) {
         return "\"currentPlayer\" is seat " + std::to_string(current) +
                ", which has all its tokens home";
-    }
-    if (state >= GameStateThrow && (record.dice < 1 || record.dice > 6)) {
-        return "\"dice\" is " + std::to_string(record.dice) + ", not 1 to 6";
     }
     return std::nullopt;
 }

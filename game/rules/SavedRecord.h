@@ -74,8 +74,13 @@ struct SavedRecordReading {
 // type than its key's (or an integer beyond int) fails the reading.
 SavedRecordReading readSavedRecord(const SavedLookup& lookup);
 
+// The highest kick count a record may hold: far beyond any game played, and far
+// enough below the integer's limit that the kicks of a resumed game never overflow.
+constexpr int kSavedKickOffCounterLimit = 1'000'000;
+
 // The first check the record fails, described for a person, or nothing when it
-// describes a game this board can go on with.
+// describes a game this board can go on with. The stored glows are not checked:
+// a resumed game lights what its throw allows afresh.
 std::optional<std::string> validateSavedRecord(const SavedRecord& record,
                                                const BoardLayout& layout);
 

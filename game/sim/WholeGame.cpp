@@ -1,11 +1,11 @@
 #include "game/sim/WholeGame.h"
 
+#include "die3d/Dice3D.h"
 #include "game/board/FigurcaView.h"
 #include "game/board/KrogecView.h"
 #include "game/board/PlayerRecord.h"
 #include "game/board/PlayerView.h"
 #include "game/controller/PawnfareViewController.h"
-#include "die3d/Dice3D.h"
 #include "game/rules/Walk.h"
 #include "game/screens/WonDialog.h"
 #include "platform/foundation/Random.h"
@@ -25,7 +25,9 @@ namespace {
 constexpr double kStep = 0.05;
 constexpr int kTouchId = 4242;
 
-std::string seatText(const char* what, int seat) { return std::string(what) + std::to_string(seat); }
+std::string seatText(const char* what, int seat) {
+    return std::string(what) + std::to_string(seat);
+}
 
 } // namespace
 
@@ -64,7 +66,20 @@ void WholeGame::applySeats() {
     }
 }
 
+// The board appears a pass after its window shows and may then ask the resume
+// question; its "Yes" would restart a game begun before the answer.
+void WholeGame::settleStartUp() {
+    pf::RunLoop& loop = pf::RunLoop::main();
+    while (controller_->firstViewAppear && loop.runOnePass()) {
+    }
+    pf::AlertPresenter& alerts = pf::AlertPresenter::shared();
+    if (alerts.isShowingAlert() && alerts.pressButtonWithTitle("No")) {
+        loop.runUntilIdle(); // a new game is wanted, not the saved one
+    }
+}
+
 void WholeGame::start() {
+    settleStartUp();
     applySeats();
     ended_ = false;
     controller_->startButtonClickEvent(nullptr, 64);
@@ -160,8 +175,9 @@ void WholeGame::actForHumans() {
             swipeAcross(*c.dice3DGLView);
         } else if (!c.customDiceView->isHidden()) {
             const int value = static_cast<int>(pf::Random::arc4random_uniform(6)) + 1;
-            pf::Button* buttons[6] = {c.customDice1.get(), c.customDice2.get(), c.customDice3.get(),
-                                      c.customDice4.get(), c.customDice5.get(), c.customDice6.get()};
+            pf::Button* buttons[6] = {c.customDice1.get(), c.customDice2.get(),
+                                      c.customDice3.get(), c.customDice4.get(),
+                                      c.customDice5.get(), c.customDice6.get()};
             tapView(*buttons[value - 1]);
         } else if (options_.diceMode == DiceModeComputer && !c.centerButton->isHidden() &&
                    c.centerButton->isUserInteractionEnabled()) {
@@ -227,7 +243,8 @@ void WholeGame::checkInvariants() {
                     }
                 }
             } else if (t.startPosition > 4 ||
-                       yard[static_cast<size_t>(t.startPosition - 1)]->arrayIndex != t.krogecIndex) {
+                       yard[static_cast<size_t>(t.startPosition - 1)]->arrayIndex !=
+                           t.krogecIndex) {
                 violation(seatText("a token outside its own yard slot, seat ", seat));
             } else if (slotsTaken & (1u << t.startPosition)) {
                 violation(seatText("two tokens in one yard slot, seat ", seat));
@@ -235,11 +252,12 @@ void WholeGame::checkInvariants() {
                 slotsTaken |= 1u << t.startPosition;
             }
         }
+        const PlayerRecord& record = *c.players[static_cast<size_t>(seat - 1)];
         if (state != GameStateSetup &&
-            c.players[static_cast<size_t>(seat - 1)]->kickOffCounter !=
-                kicksCredited_[static_cast<size_t>(seat - 1)]) {
+            record.kickOffCounter != kicksCredited_[static_cast<size_t>(seat - 1)]) {
             violation(seatText("kick counter differs from the kicks made, seat ", seat));
         }
+        checkSeatAtRest(seat, state);
     }
     // A winning walk reaches the home path before its last step, where the win is told.
     if (state >= GameStateHighestDie && state <= GameStateDiceThrown && !c.movePathFigure) {
@@ -251,7 +269,32 @@ void WholeGame::checkInvariants() {
     }
 }
 
+// A seat that does not play keeps its tokens in its yard; before the first move (set-up,
+// the contest) every seat does, with no kick counted.
+void WholeGame::checkSeatAtRest(int seat, int state) {
+    const PlayerRecord& record = *controller_->player(seat);
+    const bool beforeFirstMove = state == GameStateSetup || state == GameStateHighestDie;
+    for (const auto& token : record.figures) {
+        if (token->startPosition > 0) {
+            continue;
+        }
+        if (!record.isActive) {
+            violation(
+                seatText("a token outside its yard of a seat that does not play, seat ", seat));
+        } else if (beforeFirstMove) {
+            violation(seatText("a token outside its yard before the first move, seat ", seat));
+        }
+    }
+    if (beforeFirstMove && record.kickOffCounter != 0) {
+        violation(seatText("kicks counted before the first move, seat ", seat));
+    }
+}
+
 void WholeGame::gameStarted(const std::vector<int>& seats) {
+    if (running_) {
+        violation("a game started before the last one ended");
+    }
+    moveAwaitingWin_ = 0;
     running_ = true;
     kicksCredited_ = {};
     awaitingEvaluation_ = false;
@@ -261,6 +304,7 @@ void WholeGame::gameStarted(const std::vector<int>& seats) {
 }
 
 void WholeGame::valueProcessed(int seat, int value, bool contest) {
+    moveAwaitingWin_ = 0;
     ++summary_.throws;
     if (value < 1 || value > 6) {
         violation("a value outside 1 to 6");
@@ -283,12 +327,14 @@ void WholeGame::valueProcessed(int seat, int value, bool contest) {
 }
 
 void WholeGame::contestDecided(int seat) {
+    moveAwaitingWin_ = 0;
     if (listener_) {
         listener_->contestDecided(seat);
     }
 }
 
 void WholeGame::tokensLit(int seat, const std::vector<int>& tokens) {
+    moveAwaitingWin_ = 0;
     awaitingEvaluation_ = false;
     if (listener_) {
         listener_->tokensLit(seat, tokens);
@@ -296,6 +342,7 @@ void WholeGame::tokensLit(int seat, const std::vector<int>& tokens) {
 }
 
 void WholeGame::noMove(int seat) {
+    moveAwaitingWin_ = 0;
     awaitingEvaluation_ = false;
     if (listener_) {
         listener_->noMove(seat);
@@ -303,8 +350,17 @@ void WholeGame::noMove(int seat) {
 }
 
 void WholeGame::moveStarted(int seat, int token, int from, int to) {
+    moveAwaitingWin_ = seat;
     if (++movesForValue_ > 1) {
         violation(seatText("two moves for one value, seat ", seat));
+    }
+    const PawnfareViewController& c = *controller_;
+    const auto& yard = c.krogciStart[static_cast<size_t>(seat - 1)];
+    const bool takeOut = std::any_of(yard.begin(), yard.end(), [from](const auto& circle) {
+        return circle->arrayIndex == from;
+    });
+    if (takeOut && c.dice != 6) {
+        violation("a take-out on a " + std::to_string(c.dice) + ", seat " + std::to_string(seat));
     }
     if (listener_) {
         listener_->moveStarted(seat, token, from, to);
@@ -313,6 +369,12 @@ void WholeGame::moveStarted(int seat, int token, int from, int to) {
 
 void WholeGame::tokenKicked(int seat, int token, int toYardIndex) {
     ++summary_.kicks;
+    if (moveAwaitingWin_ != controller_->currentPlayerIndex) {
+        violation(seatText("a kick not told right after the move that made it, seat ", seat));
+    }
+    if (const PlayerRecord* owner = controller_->player(seat); !owner || !owner->isActive) {
+        violation(seatText("a kick of a token of a seat that does not play, seat ", seat));
+    }
     const int credited = controller_->currentPlayerIndex;
     if (credited >= 1 && credited <= 4) {
         ++kicksCredited_[static_cast<size_t>(credited - 1)];
@@ -323,6 +385,7 @@ void WholeGame::tokenKicked(int seat, int token, int toYardIndex) {
 }
 
 void WholeGame::turnChanged(int seat) {
+    moveAwaitingWin_ = 0;
     ++summary_.turns;
     if (listener_) {
         listener_->turnChanged(seat);
@@ -330,6 +393,10 @@ void WholeGame::turnChanged(int seat) {
 }
 
 void WholeGame::playerWon(int seat) {
+    if (moveAwaitingWin_ != seat) {
+        violation(seatText("a win not told right after the move that made it, seat ", seat));
+    }
+    moveAwaitingWin_ = 0;
     if (summary_.winner == 0) {
         summary_.winner = seat;
     }
@@ -346,6 +413,7 @@ void WholeGame::playerWon(int seat) {
 }
 
 void WholeGame::boardReset() {
+    moveAwaitingWin_ = 0;
     kicksCredited_ = {};
     awaitingEvaluation_ = false;
     if (running_) {

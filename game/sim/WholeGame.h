@@ -39,7 +39,10 @@ struct GameSummary {
 // Plays whole games on the board of one controller, in a SimEnvironment: computer
 // seats play themselves; for human seats it taps as a person would (the die button,
 // the manual panel, a lit token or circle, OK, the play-on question). After every
-// run-loop pass it checks the game's invariants and records each broken one.
+// run-loop pass it checks the game's invariants and records each broken one, and
+// it checks the order of the events it hears: a game's start is followed by its
+// end before the next start, and a kick or a win is told right after the move that
+// made it.
 class WholeGame : private GameObserver {
 public:
     explicit WholeGame(WholeGameOptions options);
@@ -51,7 +54,8 @@ public:
     // Also told every event (a trace writer, say); not owned.
     void setListener(GameObserver* listener) { listener_ = listener; }
 
-    // Seats and rules onto the board, then the start button.
+    // Seats and rules onto the board, then the start button once the board has
+    // appeared and its start-up question (if any) is answered "No".
     void start();
     // Advances virtual time by seconds in small steps, acting for the humans.
     void run(double seconds);
@@ -65,8 +69,10 @@ public:
 
 private:
     void applySeats();
+    void settleStartUp();
     void actForHumans();
     void checkInvariants();
+    void checkSeatAtRest(int seat, int state);
     void violation(const std::string& what);
     bool tapView(pf::View& view);
     bool anyHuman() const;
@@ -98,5 +104,6 @@ private:
     bool awaitingEvaluation_ = false;
     int movesForValue_ = 0;
     std::array<int, 4> kicksCredited_{};
+    int moveAwaitingWin_ = 0; // the seat whose move was the last event but its kicks
     int tapCount_ = 0;
 };

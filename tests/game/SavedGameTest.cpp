@@ -12,6 +12,7 @@
 #include "tests/support/AlertHarness.h"
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -195,6 +196,153 @@ TEST_F(SavedGameTest, ABadRecordIsNeverOfferedAndGoesForGood) {
     }
 }
 
+struct HostileRecord {
+    const char* what;
+    SavedRecord record;
+    const char* failure;
+};
+
+SavedRecord changed(SavedRecord record, const std::function<void(SavedRecord&)>& change) {
+    change(record);
+    return record;
+}
+
+// Records that would let play go on against the rules: none is offered.
+TEST_F(SavedGameTest, RecordsThatBreakTheRulesAreRefusedWithTheirCheck) {
+    using R = SavedRecord;
+    const std::vector<HostileRecord> table = {
+        {"set-up with tokens out", sampleRecord(GameStateSetup),
+         "\"p1.f0.startPosition\" is 0 before the first move, not a yard slot"},
+        {"set-up with kicks",
+         changed(setUpRecord(GameStateSetup), [](R& r) { r.seat(3).kickOffCounter = 2; }),
+         "\"p3.kickOffCounter\" is 2 before the first move, not 0"},
+        {"contest with tokens out", sampleRecord(GameStateHighestDie),
+         "\"p1.f0.startPosition\" is 0 before the first move, not a yard slot"},
+        {"a token out for a seat that does not play",
+         changed(sampleRecord(GameStateThrow),
+                 [](R& r) {
+                     r.seat(4).tokens[0] = {0, 20, false};
+                 }),
+         "\"p4.f0.startPosition\" is 0 for seat 4, which does not play, not a yard slot"},
+        {"a kick count that overflows",
+         changed(sampleRecord(GameStateThrow), [](R& r) { r.seat(3).kickOffCounter = 2147483647; }),
+         "\"p3.kickOffCounter\" is 2147483647, not 0 to 1000000"},
+        {"a last die without a face",
+         changed(sampleRecord(GameStateChooseToken), [](R& r) { r.seat(2).lastDice = 9; }),
+         "\"p2.lastDice\" is 9, not 0 to 6"},
+        {"a set-up die without a face",
+         changed(setUpRecord(GameStateSetup), [](R& r) { r.dice = 7; }),
+         "\"dice\" is 7, not 0 to 6"},
+    };
+    for (const HostileRecord& hostile : table) {
+        SCOPED_TRACE(hostile.what);
+        storeRecord(hostile.record);
+        pf::UserDefaults::resetStandardForTesting();
+        PawnfareViewController& board = buildInWindow();
+        testing::internal::CaptureStderr();
+        appear();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(isShowingAlert());
+        EXPECT_EQ(err, std::string("pawnfare: saved game discarded: ") + hostile.failure + "\n");
+        EXPECT_FALSE(fileHasKey("gameState")) << "the removal is written at once";
+        EXPECT_EQ(board.getGameState(), GameStateSetup);
+        EXPECT_FALSE(board.player(1)->isActive) << "nothing of the record is applied";
+        for (int seat = 1; seat <= 4; ++seat) {
+            EXPECT_EQ(board.player(seat)->kickOffCounter, 0);
+            for (const auto& token : board.player(seat)->figures) {
+                EXPECT_GT(token->startPosition, 0);
+            }
+        }
+        pf::test::resetAlerts();
+    }
+}
+
+// A name goes to the plates' text layout; one that is not UTF-8 is refused, as a
+// hand-edited defaults file might hold it.
+TEST_F(SavedGameTest, ANameThatIsNotUtf8IsRefused) {
+    const std::vector<std::string> names = {
+        "Ana\xC3\x28",   // a lead byte without its continuation
+        "\xC0\xAF",      // an overlong slash
+        "x\xED\xA0\x80", // a surrogate
+        "Ivo\xE2\x82",   // cut short
+        std::string("\xFF"),
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        storeRecord(sampleRecord(GameStateThrow));
+        editFile("p2.name", pf::PlistValue(name));
+        ASSERT_TRUE(pf::UserDefaults::standard().objectForKey("p2.name"));
+        ASSERT_EQ(pf::UserDefaults::standard().objectForKey("p2.name")->stringValue(), name)
+            << "the file reads back as written";
+        PawnfareViewController& board = buildInWindow();
+        testing::internal::CaptureStderr();
+        appear();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(isShowingAlert());
+        EXPECT_EQ(err, "pawnfare: saved game discarded: \"p2.name\" is not valid UTF-8\n");
+        EXPECT_FALSE(fileHasKey("gameState"));
+        EXPECT_EQ(board.player(2)->name, board.defaultNameForPlayer(2));
+        pf::test::resetAlerts();
+    }
+
+    // Well-formed text of any script still comes back.
+    storeRecord(sampleRecord(GameStateThrow));
+    editFile("p2.name", pf::PlistValue(std::string("Žana 🎲")));
+    PawnfareViewController& board = buildInWindow();
+    appear();
+    ASSERT_TRUE(pressAlertButton("Yes"));
+    runLoop.runUntilIdle();
+    EXPECT_EQ(board.player(2)->name, "Žana 🎲");
+}
+
+// Saved glows are not trusted: the saved throw alone says what may move, so a yard
+// token stored glowing on a 3 stays dark and cannot be taken out.
+TEST_F(SavedGameTest, AResumedThrowOffersOnlyTheMovesItAllows) {
+    for (int state : {GameStateChooseToken, GameStateThrow, GameStateDiceThrown}) {
+        SCOPED_TRACE(state);
+        storeValue("pawnfare3diceMode", 1);
+        SavedRecord record = sampleRecord(state);
+        record.currentPlayer = 1; // the human; a 3 moves 5 to 8, overshoots from p1.end.3
+        record.dice = 3;
+        record.seat(1).tokens[1].isGlowing = true; // in the yard
+        record.seat(1).tokens[2].isGlowing = true; // blocked
+        record.seat(2).tokens[1].isGlowing = true; // not the current seat's
+        storeRecord(record);
+        pf::UserDefaults::resetStandardForTesting();
+        PawnfareViewController& board = buildInWindow();
+        appear();
+        ASSERT_TRUE(pressAlertButton("Yes"));
+        runLoop.runUntilIdle();
+        if (state == GameStateThrow) {
+            for (int seat = 1; seat <= 4; ++seat) {
+                for (int n = 0; n < 4; ++n) {
+                    EXPECT_FALSE(tokenOf(board, seat, n).isGlowing) << seat << "." << n;
+                }
+            }
+            // The throw that comes next is evaluated on that dark board.
+            board.dice = 3;
+            board.gameState = GameStateDiceThrown;
+            board.processState();
+        }
+        EXPECT_EQ(board.getGameState(), GameStateChooseToken);
+        EXPECT_TRUE(tokenOf(board, 1, 0).isGlowing);
+        EXPECT_FALSE(tokenOf(board, 1, 1).isGlowing);
+        EXPECT_FALSE(tokenOf(board, 1, 2).isGlowing);
+        EXPECT_FALSE(tokenOf(board, 2, 1).isGlowing);
+
+        advance(0.5); // the placements end
+        board.figureTouched(&tokenOf(board, 1, 1));
+        board.krogecTouched(board.krogecById("p1.start"));
+        advance(1.0);
+        EXPECT_EQ(tokenOf(board, 1, 1).startPosition, 2) << "no take-out on a 3";
+        EXPECT_EQ(board.getGameState(), GameStateChooseToken);
+        board.figureTouched(&tokenOf(board, 1, 0));
+        advance(3.0);
+        EXPECT_EQ(tokenOf(board, 1, 0).krogecIndex, 8) << "the move the throw allows";
+        pf::test::resetAlerts();
+    }
+}
+
 TEST_F(SavedGameTest, NoActiveSeatOrEveryActiveSeatHomeIsRefused) {
     SavedRecord none = sampleRecord(GameStateDiceThrown);
     for (SavedSeat& seat : none.seats) {
@@ -360,7 +508,7 @@ TEST_F(SavedGameTest, YesOnAThrowLetsTheSameComputerSeatThrowAfterSevenTenths) {
 }
 
 TEST_F(SavedGameTest, YesOnAContestStartsAFreshContestForTheSamePlayers) {
-    storeRecord(sampleRecord(GameStateHighestDie));
+    storeRecord(setUpRecord(GameStateHighestDie));
     PawnfareViewController& board = buildInWindow();
     appear();
     ASSERT_TRUE(pressAlertButton("Yes"));

@@ -6,6 +6,8 @@
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Application.h"
 
+#include <gtest/gtest.h>
+
 SavedGameTest::SavedGameTest() {
     pf::AlertPresenter::resetSharedForTesting();
     pf::Application::resetSharedForTesting();
@@ -58,6 +60,17 @@ SavedRecord SavedGameTest::sampleRecord(int gameState) {
     return record;
 }
 
+SavedRecord SavedGameTest::setUpRecord(int gameState) {
+    SavedRecord record = sampleRecord(gameState);
+    for (SavedSeat& seat : record.seats) {
+        for (int n = 0; n < 4; ++n) {
+            seat.tokens[static_cast<size_t>(n)].startPosition = n + 1;
+        }
+        seat.kickOffCounter = 0;
+    }
+    return record;
+}
+
 void SavedGameTest::storeRecord(const SavedRecord& record) {
     pf::UserDefaults& defaults = pf::UserDefaults::standard();
     defaults.setBool(true, "runAlready");
@@ -83,6 +96,15 @@ void SavedGameTest::storeValue(const std::string& key, pf::PlistValue value) {
     pf::UserDefaults& defaults = pf::UserDefaults::standard();
     defaults.setObject(std::move(value), key);
     defaults.synchronize();
+}
+
+void SavedGameTest::editFile(const std::string& key, pf::PlistValue value) {
+    std::optional<pf::PlistValue> file = fileOnDisk();
+    ASSERT_TRUE(file && file->isDictionary());
+    pf::PlistDictionary entries = file->dictionary();
+    entries[key] = std::move(value);
+    ASSERT_TRUE(pf::PropertyList::writeFileAtomically(xdg.defaultsPath(), pf::PlistValue(entries)));
+    pf::UserDefaults::resetStandardForTesting();
 }
 
 std::optional<pf::PlistValue> SavedGameTest::fileOnDisk() const {

@@ -24,9 +24,14 @@ protected:
     // Seats 1 to 3 play (1 human, 2 and 3 computers), seat 2 is current with a 4
     // thrown; seat 1 has tokens on circles 5 and 50, seat 2 on 30, seat 3 on 59.
     static SavedRecord sampleRecord(int gameState);
+    // The same seats as a set-up leaves them: every token in its yard, no kicks.
+    static SavedRecord setUpRecord(int gameState);
     // Stores the record's keys and "runAlready", and writes the file.
     void storeRecord(const SavedRecord& record);
     void storeValue(const std::string& key, pf::PlistValue value);
+    // Writes one value straight into the defaults file, as a hand edit would, and
+    // has the defaults read the file again.
+    void editFile(const std::string& key, pf::PlistValue value);
 
     // The defaults file read from disk now; nothing when absent or unreadable.
     std::optional<pf::PlistValue> fileOnDisk() const;

@@ -71,6 +71,17 @@ std::optional<std::string> check(const Stored& stored) {
     return validateSavedRecord(*reading.record, boardLayout());
 }
 
+// Every token back in its yard and no kick counted, as a game's set-up leaves them.
+void setAllInYard(Stored& stored) {
+    for (int seat = 1; seat <= 4; ++seat) {
+        stored[SavedRecordKeys::seatKey(seat, "kickOffCounter")] = SavedValue::ofInteger(0);
+        for (int n = 0; n < 4; ++n) {
+            stored[SavedRecordKeys::tokenKey(seat, n, "startPosition")] =
+                SavedValue::ofInteger(n + 1);
+        }
+    }
+}
+
 void setSeatHome(Stored& stored, int seat) {
     for (int n = 0; n < 4; ++n) {
         stored[SavedRecordKeys::tokenKey(seat, n, "startPosition")] = SavedValue::ofInteger(0);
@@ -203,6 +214,66 @@ TEST(SavedRecordTest, BadRecordsFailTheirFirstCheck) {
          "\"gameState\" is another type, not an integer"},
         {"beyond int", integer("p4.kickOffCounter", int64_t(1) << 40),
          "\"p4.kickOffCounter\" is 1099511627776, too large for an integer"},
+        {"a kick count that overflows at the next kick", integer("p3.kickOffCounter", 2147483647),
+         "\"p3.kickOffCounter\" is 2147483647, not 0 to 1000000"},
+        {"a kick count past the bound", integer("p1.kickOffCounter", 1000001),
+         "\"p1.kickOffCounter\" is 1000001, not 0 to 1000000"},
+        {"a negative kick count", integer("p2.kickOffCounter", -1),
+         "\"p2.kickOffCounter\" is -1, not 0 to 1000000"},
+        {"a last die of 7", integer("p1.lastDice", 7), "\"p1.lastDice\" is 7, not 0 to 6"},
+        {"a negative last die", integer("p4.lastDice", -1), "\"p4.lastDice\" is -1, not 0 to 6"},
+        {"a seat that does not play with a token out",
+         [](Stored& s) {
+             s["p4.f2.startPosition"] = SavedValue::ofInteger(0);
+             s["p4.f2.krogecIndex"] = SavedValue::ofInteger(20);
+         },
+         "\"p4.f2.startPosition\" is 0 for seat 4, which does not play, not a yard slot"},
+        {"the current seat made one that does not play",
+         [](Stored& s) { s["p2.isActive"] = SavedValue::ofBool(false); },
+         "\"p2.f1.startPosition\" is 0 for seat 2, which does not play, not a yard slot"},
+        {"a set-up record with a token out",
+         [](Stored& s) {
+             setAllInYard(s);
+             s["gameState"] = SavedValue::ofInteger(0);
+             s["p2.f3.startPosition"] = SavedValue::ofInteger(0);
+             s["p2.f3.krogecIndex"] = SavedValue::ofInteger(14);
+         },
+         "\"p2.f3.startPosition\" is 0 before the first move, not a yard slot"},
+        {"a set-up record with kicks",
+         [](Stored& s) {
+             setAllInYard(s);
+             s["gameState"] = SavedValue::ofInteger(0);
+             s["p3.kickOffCounter"] = SavedValue::ofInteger(2);
+         },
+         "\"p3.kickOffCounter\" is 2 before the first move, not 0"},
+        {"a contest record with a token out",
+         [](Stored& s) {
+             setAllInYard(s);
+             s["gameState"] = SavedValue::ofInteger(1);
+             s["p1.f0.startPosition"] = SavedValue::ofInteger(0);
+         },
+         "\"p1.f0.startPosition\" is 0 before the first move, not a yard slot"},
+        {"a contest record with kicks",
+         [](Stored& s) {
+             setAllInYard(s);
+             s["gameState"] = SavedValue::ofInteger(1);
+             s["p1.kickOffCounter"] = SavedValue::ofInteger(1);
+         },
+         "\"p1.kickOffCounter\" is 1 before the first move, not 0"},
+        {"a set-up record whose die shows no face",
+         [](Stored& s) {
+             setAllInYard(s);
+             s["gameState"] = SavedValue::ofInteger(0);
+             s["dice"] = SavedValue::ofInteger(7);
+         },
+         "\"dice\" is 7, not 0 to 6"},
+        {"a contest record whose die shows no face",
+         [](Stored& s) {
+             setAllInYard(s);
+             s["gameState"] = SavedValue::ofInteger(1);
+             s["dice"] = SavedValue::ofInteger(-1);
+         },
+         "\"dice\" is -1, not 0 to 6"},
     };
     for (const BadRecord& bad : table) {
         Stored stored = validStore();
@@ -213,6 +284,7 @@ TEST(SavedRecordTest, BadRecordsFailTheirFirstCheck) {
 
 TEST(SavedRecordTest, RangesThatOnlyMatterDuringAGame) {
     Stored setup = validStore();
+    setAllInYard(setup);
     setup["gameState"] = SavedValue::ofInteger(0);
     setup["currentPlayer"] = SavedValue::ofInteger(0);
     setup["dice"] = SavedValue::ofInteger(0);
@@ -221,13 +293,30 @@ TEST(SavedRecordTest, RangesThatOnlyMatterDuringAGame) {
     EXPECT_EQ(check(setup), std::nullopt) << "a set-up record needs no current seat or throw";
 
     Stored contest = validStore();
+    setAllInYard(contest);
     contest["gameState"] = SavedValue::ofInteger(1);
     contest["dice"] = SavedValue::ofInteger(0);
     EXPECT_EQ(check(contest), std::nullopt) << "the contest has no throw yet";
 
+    Stored lastGamesDie = contest;
+    lastGamesDie["dice"] = SavedValue::ofInteger(6);
+    EXPECT_EQ(check(lastGamesDie), std::nullopt) << "the die still shows the last game's throw";
+
     Stored theme = validStore();
     theme["selectedThemeIndex"] = SavedValue::ofInteger(99);
     EXPECT_EQ(check(theme), std::nullopt) << "an unknown theme is left as it is, not refused";
+
+    Stored bounds = validStore();
+    bounds["p1.lastDice"] = SavedValue::ofInteger(6);
+    bounds["p2.lastDice"] = SavedValue::ofInteger(0);
+    bounds["p3.kickOffCounter"] = SavedValue::ofInteger(kSavedKickOffCounterLimit);
+    bounds["dice"] = SavedValue::ofInteger(6);
+    EXPECT_EQ(check(bounds), std::nullopt) << "the bounds themselves are allowed";
+
+    Stored glows = validStore();
+    glows["p4.f0.isGlowing"] = SavedValue::ofBool(true);
+    glows["p2.f0.isGlowing"] = SavedValue::ofBool(true);
+    EXPECT_EQ(check(glows), std::nullopt) << "glows are lit afresh on resuming, not refused";
 
     Stored yardIndex = validStore();
     yardIndex["p4.f0.krogecIndex"] = SavedValue::ofInteger(-7);
@@ -296,6 +385,19 @@ TEST(SavedRecordTest, MutatedRecordsAreRefusedOrSound) {
                 }
             }
         }
+        for (const SavedSeat& seat : record.seats) {
+            ASSERT_GE(seat.lastDice, 0);
+            ASSERT_LE(seat.lastDice, 6);
+            ASSERT_GE(seat.kickOffCounter, 0);
+            ASSERT_LE(seat.kickOffCounter, kSavedKickOffCounterLimit);
+            for (const SavedToken& token : seat.tokens) {
+                ASSERT_TRUE(seat.isActive || token.startPosition > 0);
+                ASSERT_TRUE(record.gameState >= 2 || token.startPosition > 0);
+            }
+            ASSERT_TRUE(record.gameState >= 2 || seat.kickOffCounter == 0);
+        }
+        ASSERT_GE(record.dice, record.gameState >= 2 ? 1 : 0);
+        ASSERT_LE(record.dice, 6);
         if (record.gameState >= 1) {
             ASSERT_GE(record.currentPlayer, 1);
             ASSERT_LE(record.currentPlayer, 4);
