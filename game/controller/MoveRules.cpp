@@ -122,7 +122,7 @@ int PawnfareViewController::destinationOfMove(const FigurcaView& token) const {
         return entry ? entry->arrayIndex : -1;
     }
     const std::optional<std::vector<int>> path =
-        rules::walk(boardLayout_, token.player, token.krogecIndex, dice);
+        rules::walk(liveBoard(), token.player, token.krogecIndex, dice);
     return path && !path->empty() ? path->back() : -1;
 }
 
