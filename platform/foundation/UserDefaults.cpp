@@ -216,6 +216,10 @@ void UserDefaults::setObject(PlistValue value, const std::string& key) {
         removeObjectForKey(key);
         return;
     }
+    auto it = values_.lower_bound(key);
+    const bool present = it != values_.end() && it->first == key;
+    if (present && it->second == value)
+        return;
     // Such text would make the file unreadable to every property-list reader.
     if (!isXmlText(key) || !holdsOnlyXmlText(value)) {
         std::fprintf(stderr,
@@ -224,10 +228,11 @@ void UserDefaults::setObject(PlistValue value, const std::string& key) {
                      printableKey(key).c_str(), isXmlText(key) ? "value" : "name");
         return;
     }
-    auto it = values_.find(key);
-    if (it != values_.end() && it->second == value)
-        return;
-    values_.insert_or_assign(key, std::move(value));
+    if (present)
+        it->second = std::move(value);
+    else
+        it = values_.emplace_hint(it, key, std::move(value));
+    xmlByKey_.insert_or_assign(key, memberXml(key, it->second));
     markChanged();
 }
 
