@@ -101,7 +101,8 @@ void SavePoint(benchmark::State& state) {
             const auto began = std::chrono::steady_clock::now();
             save(defaults, record);
             const auto ended = std::chrono::steady_clock::now();
-            microseconds.push_back(std::chrono::duration<double, std::micro>(ended - began).count());
+            microseconds.push_back(
+                std::chrono::duration<double, std::micro>(ended - began).count());
         }
     }
     reportPercentiles(state, microseconds);

@@ -18,7 +18,7 @@ namespace pf {
 namespace {
 
 struct Slot {
-    std::string bytes;       // waiting to be written when `waiting`, else a spare buffer
+    std::string bytes; // waiting to be written when `waiting`, else a spare buffer
     bool waiting = false;
     bool writing = false;
     BackgroundFileWriter::Outcome last;

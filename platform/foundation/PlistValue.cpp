@@ -1,8 +1,8 @@
 #include "platform/foundation/PlistValue.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string_view>
 

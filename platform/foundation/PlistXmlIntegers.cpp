@@ -1,7 +1,7 @@
 #include "platform/foundation/PlistXmlIntegers.h"
 
-#include "platform/foundation/PlistXmlWriter.h"
 #include "platform/foundation/PlistValue.h"
+#include "platform/foundation/PlistXmlWriter.h"
 
 #include <array>
 #include <cerrno>

@@ -13,11 +13,10 @@ namespace pf::PlistXml {
 // (ill-formed UTF-8, control characters, U+FFFE/U+FFFF) is written as U+FFFD,
 // so the output is always a well-formed document.
 
-inline constexpr std::string_view kHead =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-    "<plist version=\"1.0\">\n";
+inline constexpr std::string_view kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                          "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                          "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                          "<plist version=\"1.0\">\n";
 inline constexpr std::string_view kTail = "</plist>\n";
 
 // One value on its own line(s) at `depth` tabs; nothing for a null value. Nulls
