@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string_view>
 
 namespace pf {
 
@@ -89,9 +91,32 @@ std::string formatDouble(double d) {
     return std::string(buffer, result.ptr);
 }
 
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 } // namespace
 
+std::optional<PlistValue> PlistValue::outOfRangeInteger(std::string digits) {
+    std::string_view body(digits);
+    if (body.starts_with('-'))
+        body.remove_prefix(1);
+    const bool hex = body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X');
+    if (hex)
+        body.remove_prefix(2);
+    if (body.empty())
+        return std::nullopt;
+    for (char c : body)
+        if (hex ? !isHexDigit(c) : !(c >= '0' && c <= '9'))
+            return std::nullopt;
+    PlistValue value;
+    value.value_ = PlistOutOfRangeInteger{std::move(digits)};
+    return value;
+}
+
 bool PlistValue::boolValue() const {
+    if (isOutOfRangeInteger())
+        return true; // never zero
     switch (type()) {
     case PlistType::Bool:
         return std::get<bool>(value_);
@@ -107,6 +132,9 @@ bool PlistValue::boolValue() const {
 }
 
 int64_t PlistValue::integerValue() const {
+    if (auto* big = std::get_if<PlistOutOfRangeInteger>(&value_))
+        return big->digits.starts_with('-') ? std::numeric_limits<int64_t>::min()
+                                            : std::numeric_limits<int64_t>::max();
     switch (type()) {
     case PlistType::Bool:
         return std::get<bool>(value_) ? 1 : 0;
@@ -122,6 +150,8 @@ int64_t PlistValue::integerValue() const {
 }
 
 double PlistValue::doubleValue() const {
+    if (auto* big = std::get_if<PlistOutOfRangeInteger>(&value_))
+        return std::strtod(big->digits.c_str(), nullptr); // decimal and "0x" alike
     switch (type()) {
     case PlistType::Bool:
         return std::get<bool>(value_) ? 1.0 : 0.0;
@@ -139,6 +169,8 @@ double PlistValue::doubleValue() const {
 }
 
 std::string PlistValue::stringValue() const {
+    if (auto* big = std::get_if<PlistOutOfRangeInteger>(&value_))
+        return big->digits;
     switch (type()) {
     case PlistType::Bool:
         return std::get<bool>(value_) ? "1" : "0";
@@ -151,6 +183,12 @@ std::string PlistValue::stringValue() const {
     default:
         return {};
     }
+}
+
+const std::string& PlistValue::text() const {
+    static const std::string empty;
+    auto* text = std::get_if<std::string>(&value_);
+    return text ? *text : empty;
 }
 
 const PlistData& PlistValue::dataValue() const {

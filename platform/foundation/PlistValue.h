@@ -21,6 +21,13 @@ struct PlistDate {
     bool operator==(const PlistDate&) const = default;
 };
 
+// An integer from a file that does not fit in 64 bits, kept as written:
+// an optional "-", then decimal digits or "0x" and hexadecimal ones.
+struct PlistOutOfRangeInteger {
+    std::string digits;
+    bool operator==(const PlistOutOfRangeInteger&) const = default;
+};
+
 enum class PlistType { Null, Bool, Integer, Real, String, Data, Date, Array, Dictionary };
 
 // One property-list value. Typed reads convert the way the tablet platform's
@@ -44,8 +51,13 @@ public:
     static PlistValue date(double secondsSince2001) {
         return PlistValue(PlistDate{secondsSince2001});
     }
+    // An integer beyond 64 bits; nullopt unless `digits` has the form above.
+    static std::optional<PlistValue> outOfRangeInteger(std::string digits);
 
-    PlistType type() const { return static_cast<PlistType>(value_.index()); }
+    // An out-of-range integer is of type Integer too.
+    PlistType type() const {
+        return isOutOfRangeInteger() ? PlistType::Integer : static_cast<PlistType>(value_.index());
+    }
     bool isNull() const { return type() == PlistType::Null; }
     bool isBool() const { return type() == PlistType::Bool; }
     bool isInteger() const { return type() == PlistType::Integer; }
@@ -56,11 +68,17 @@ public:
     bool isDate() const { return type() == PlistType::Date; }
     bool isArray() const { return type() == PlistType::Array; }
     bool isDictionary() const { return type() == PlistType::Dictionary; }
+    // An integer too large (or too negative) for int64_t, read from a file: its
+    // integerValue() saturates, stringValue() gives the digits as written.
+    bool isOutOfRangeInteger() const {
+        return std::holds_alternative<PlistOutOfRangeInteger>(value_);
+    }
 
     // Numbers: non-zero. Strings: "Y"/"y"/"T"/"t" first, or a non-zero leading
     // number ("YES", "true", "2" are true). Anything else: false.
     bool boolValue() const;
-    // Reals truncate (saturating); strings parse optional sign and leading digits.
+    // Reals truncate (saturating); strings parse optional sign and leading digits;
+    // out-of-range integers saturate.
     int64_t integerValue() const;
     // Strings parse their leading decimal number; dates give their seconds.
     double doubleValue() const;
@@ -68,6 +86,7 @@ public:
     std::string stringValue() const;
 
     // The contents when of that type, else an empty value.
+    const std::string& text() const;
     const PlistData& dataValue() const;
     double dateValue() const;
     const PlistArray& array() const;
@@ -84,8 +103,9 @@ public:
     bool operator==(const PlistValue& other) const = default;
 
 private:
+    // In PlistType's order; the out-of-range integer comes last.
     std::variant<std::monostate, bool, int64_t, double, std::string, PlistData, PlistDate,
-                 PlistArray, PlistDictionary>
+                 PlistArray, PlistDictionary, PlistOutOfRangeInteger>
         value_;
 };
 

@@ -1,12 +1,14 @@
 #include "platform/foundation/PropertyList.h"
 
+#include "platform/foundation/BackgroundFileWriter.h"
+#include "platform/foundation/PlistXmlIntegers.h"
+#include "platform/foundation/PlistXmlWriter.h"
 #include "platform/foundation/PropertyListLimits.h"
 
 #include <plist/plist.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -24,7 +26,8 @@ struct PlistDeleter {
 };
 using PlistHandle = std::unique_ptr<void, PlistDeleter>;
 
-std::optional<PlistValue> fromNode(plist_t node, int depth) {
+std::optional<PlistValue> fromNode(plist_t node, int depth,
+                                   const PlistXmlIntegers::Marked* marked) {
     if (!node || depth > PropertyListLimits::kMaximumDepth)
         return std::nullopt;
     switch (plist_get_node_type(node)) {
@@ -57,6 +60,11 @@ std::optional<PlistValue> fromNode(plist_t node, int depth) {
     case PLIST_DATA: {
         uint64_t length = 0;
         const char* bytes = plist_get_data_ptr(node, &length);
+        if (marked && bytes) {
+            const auto* raw = reinterpret_cast<const uint8_t*>(bytes);
+            if (const std::string* digits = PlistXmlIntegers::digitsForMarker(*marked, raw, length))
+                return PlistValue::outOfRangeInteger(*digits);
+        }
         PlistData data;
         if (bytes)
             data.assign(reinterpret_cast<const uint8_t*>(bytes),
@@ -73,7 +81,7 @@ std::optional<PlistValue> fromNode(plist_t node, int depth) {
         uint32_t count = plist_array_get_size(node);
         array.reserve(count);
         for (uint32_t i = 0; i < count; ++i) {
-            auto element = fromNode(plist_array_get_item(node, i), depth + 1);
+            auto element = fromNode(plist_array_get_item(node, i), depth + 1, marked);
             if (!element)
                 return std::nullopt;
             array.push_back(std::move(*element));
@@ -92,7 +100,7 @@ std::optional<PlistValue> fromNode(plist_t node, int depth) {
             if (!key)
                 break;
             std::unique_ptr<char, decltype(&std::free)> keyOwner(key, &std::free);
-            auto element = fromNode(item, depth + 1);
+            auto element = fromNode(item, depth + 1, marked);
             if (!element) {
                 ok = false;
                 break;
@@ -107,50 +115,6 @@ std::optional<PlistValue> fromNode(plist_t node, int depth) {
     default:
         return std::nullopt;
     }
-}
-
-// Null has no property-list form; it is left out of arrays and dictionaries.
-plist_t toNode(const PlistValue& value) {
-    switch (value.type()) {
-    case PlistType::Null:
-        return nullptr;
-    case PlistType::Bool:
-        return plist_new_bool(value.boolValue() ? 1 : 0);
-    case PlistType::Integer:
-        return plist_new_uint(static_cast<uint64_t>(value.integerValue()));
-    case PlistType::Real:
-        return plist_new_real(value.doubleValue());
-    case PlistType::String:
-        return plist_new_string(value.stringValue().c_str());
-    case PlistType::Data: {
-        const auto& data = value.dataValue();
-        return plist_new_data(reinterpret_cast<const char*>(data.data()), data.size());
-    }
-    case PlistType::Date: {
-        double seconds = std::floor(value.dateValue());
-        double fraction = value.dateValue() - seconds;
-        constexpr double kLow = std::numeric_limits<int32_t>::min();
-        constexpr double kHigh = std::numeric_limits<int32_t>::max();
-        if (!(seconds >= kLow && seconds <= kHigh))
-            seconds = 0, fraction = 0;
-        return plist_new_date(static_cast<int32_t>(seconds), static_cast<int32_t>(fraction * 1e6));
-    }
-    case PlistType::Array: {
-        plist_t array = plist_new_array();
-        for (const auto& element : value.array())
-            if (plist_t node = toNode(element))
-                plist_array_append_item(array, node);
-        return array;
-    }
-    case PlistType::Dictionary: {
-        plist_t dictionary = plist_new_dict();
-        for (const auto& [key, element] : value.dictionary())
-            if (plist_t node = toNode(element))
-                plist_dict_set_item(dictionary, key.c_str(), node);
-        return dictionary;
-    }
-    }
-    return nullptr;
 }
 
 bool writeAll(int fd, const char* data, size_t size) {
@@ -189,14 +153,22 @@ std::optional<PlistValue> parse(const std::vector<uint8_t>& bytes) {
     if (binary ? !PropertyListLimits::binaryWithinLimits(bytes)
                : !PropertyListLimits::xmlWithinLimits(bytes))
         return std::nullopt;
+    std::optional<PlistXmlIntegers::Marked> marked;
+    if (!binary)
+        marked = PlistXmlIntegers::markOutOfRange(bytes);
+    const std::vector<uint8_t>& text = marked ? marked->bytes : bytes;
+    if (text.size() > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
     plist_t root = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<uint32_t>(bytes.size()), &root);
+    plist_from_memory(reinterpret_cast<const char*>(text.data()),
+                      static_cast<uint32_t>(text.size()), &root);
     PlistHandle owner(root);
-    return fromNode(root, 0);
+    return fromNode(root, 0, marked ? &*marked : nullptr);
 }
 
 std::optional<std::vector<uint8_t>> readBytes(const std::string& path) {
+    // What this process saved is what it reads back.
+    BackgroundFileWriter::wait(path);
     // Non-blocking, so a FIFO in the file's place cannot hang the open.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -231,17 +203,7 @@ std::optional<PlistValue> readFile(const std::string& path) {
 }
 
 std::string toXml(const PlistValue& value) {
-    PlistHandle root(toNode(value));
-    if (!root)
-        return {};
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root.get(), &xml, &length);
-    if (!xml)
-        return {};
-    std::string text(xml, length);
-    plist_to_xml_free(xml);
-    return text;
+    return PlistXml::document(value);
 }
 
 bool writeFileAtomically(const std::string& path, const PlistValue& value) {

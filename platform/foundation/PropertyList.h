@@ -12,9 +12,11 @@ namespace pf {
 // Reading and writing property-list files (XML or binary in, XML out).
 namespace PropertyList {
 
-// nullopt when the bytes are not a property list.
+// nullopt when the bytes are not a property list. An XML integer beyond 64
+// bits reads as an out-of-range integer (PlistValue::isOutOfRangeInteger).
 std::optional<PlistValue> parse(const std::vector<uint8_t>& bytes);
 // The whole file; nullopt when it is missing, not a regular file or unreadable.
+// Waits first for writes of this process to `path` (BackgroundFileWriter).
 std::optional<std::vector<uint8_t>> readBytes(const std::string& path);
 // nullopt when the file is missing, unreadable or not a property list.
 std::optional<PlistValue> readFile(const std::string& path);

@@ -1,8 +1,10 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/PlistXmlWriter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Utf8.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -51,6 +53,41 @@ std::string asideName(const std::string& path) {
     return candidate;
 }
 
+bool holdsOnlyXmlText(const PlistValue& value) {
+    switch (value.type()) {
+    case PlistType::String:
+        return isXmlText(value.text());
+    case PlistType::Array:
+        for (const auto& element : value.array())
+            if (!holdsOnlyXmlText(element))
+                return false;
+        return true;
+    case PlistType::Dictionary:
+        for (const auto& [key, member] : value.dictionary())
+            if (!isXmlText(key) || !holdsOnlyXmlText(member))
+                return false;
+        return true;
+    default:
+        return true;
+    }
+}
+
+// A dictionary member's lines at the top level of the file.
+std::string memberXml(const std::string& key, const PlistValue& value) {
+    std::string xml;
+    PlistXml::appendKey(xml, key, 1);
+    PlistXml::appendValue(xml, value, 1);
+    return xml;
+}
+
+// The key as a person can read it on a terminal.
+std::string printableKey(const std::string& key) {
+    std::string shown;
+    for (char c : repairedUtf8(key))
+        shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    return shown;
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
@@ -62,8 +99,7 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
 }
 
 UserDefaults::~UserDefaults() {
-    if (dirty_)
-        synchronize();
+    waitUntilSaved();
 }
 
 UserDefaults& UserDefaults::standard() {
@@ -117,6 +153,8 @@ void UserDefaults::load() {
     auto contents = PropertyList::readFile(path_);
     if (contents && contents->isDictionary()) {
         values_ = contents->dictionary();
+        for (const auto& [key, value] : values_)
+            xmlByKey_.emplace(key, memberXml(key, value));
         return;
     }
     // Keep the damaged file for the user to inspect instead of overwriting it.
@@ -178,10 +216,23 @@ void UserDefaults::setObject(PlistValue value, const std::string& key) {
         removeObjectForKey(key);
         return;
     }
-    auto it = values_.find(key);
-    if (it != values_.end() && it->second == value)
+    auto it = values_.lower_bound(key);
+    const bool present = it != values_.end() && it->first == key;
+    if (present && it->second == value)
         return;
-    values_.insert_or_assign(key, std::move(value));
+    // Such text would make the file unreadable to every property-list reader.
+    if (!isXmlText(key) || !holdsOnlyXmlText(value)) {
+        std::fprintf(stderr,
+                     "pawnfare: settings key \"%s\" not changed: its %s holds text a settings "
+                     "file cannot store (ill-formed UTF-8 or a control character)\n",
+                     printableKey(key).c_str(), isXmlText(key) ? "value" : "name");
+        return;
+    }
+    if (present)
+        it->second = std::move(value);
+    else
+        it = values_.emplace_hint(it, key, std::move(value));
+    xmlByKey_.insert_or_assign(key, memberXml(key, it->second));
     markChanged();
 }
 
@@ -202,8 +253,10 @@ void UserDefaults::setString(std::string value, const std::string& key) {
 }
 
 void UserDefaults::removeObjectForKey(const std::string& key) {
-    if (values_.erase(key) > 0)
+    if (values_.erase(key) > 0) {
+        xmlByKey_.erase(key);
         markChanged();
+    }
 }
 
 void UserDefaults::registerDefaults(const PlistDictionary& defaults) {
@@ -228,24 +281,51 @@ void UserDefaults::markChanged() {
         loop.performAfter(0, [] {});
 }
 
-bool UserDefaults::synchronize() {
-    if (!dirty_)
+bool UserDefaults::noteOutcome(const BackgroundFileWriter::Outcome& outcome) {
+    if (outcome.sequence == outcomesSeen_)
+        return outcome.ok;
+    outcomesSeen_ = outcome.sequence;
+    if (outcome.ok) {
+        writeFailureReported_ = false;
         return true;
-    if (savingDisabled_)
-        return false;
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), error);
-    if (!PropertyList::writeFileAtomically(path_, PlistValue(values_))) {
-        // Once per run of failures, not on every change.
-        if (!writeFailureReported_)
-            std::fprintf(stderr, "pawnfare: cannot write settings file %s (%s)\n", path_.c_str(),
-                         std::strerror(errno));
-        writeFailureReported_ = true;
-        return false;
     }
-    writeFailureReported_ = false;
+    // Once per run of failures, not on every change.
+    if (!writeFailureReported_)
+        std::fprintf(stderr, "pawnfare: cannot write settings file %s (%s)\n", path_.c_str(),
+                     std::strerror(outcome.error));
+    writeFailureReported_ = true;
+    dirty_ = true; // tried again at the next synchronize
+    return false;
+}
+
+bool UserDefaults::synchronize() {
+    if (savingDisabled_)
+        return !dirty_;
+    const bool lastWriteOk = noteOutcome(BackgroundFileWriter::lastOutcome(path_));
+    if (!dirty_)
+        return lastWriteOk;
+    // As PlistXml lays out the whole dictionary.
+    buffer_.clear();
+    buffer_ += PlistXml::kHead;
+    if (xmlByKey_.empty()) {
+        buffer_ += "<dict/>\n";
+    } else {
+        buffer_ += "<dict>\n";
+        for (const auto& member : xmlByKey_)
+            buffer_ += member.second;
+        buffer_ += "</dict>\n";
+    }
+    buffer_ += PlistXml::kTail;
+    BackgroundFileWriter::submit(path_, buffer_);
     dirty_ = false;
-    return true;
+    return lastWriteOk;
+}
+
+bool UserDefaults::waitUntilSaved() {
+    if (savingDisabled_)
+        return !dirty_;
+    synchronize();
+    return noteOutcome(BackgroundFileWriter::wait(path_));
 }
 
 } // namespace pf

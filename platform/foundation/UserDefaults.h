@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/foundation/BackgroundFileWriter.h"
 #include "platform/foundation/PlistValue.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +13,9 @@ namespace pf {
 
 // The program's settings and saved game: one XML property list at
 // $XDG_CONFIG_HOME/pawnfare/defaults.plist. Changes are written once at the
-// end of the current run-loop pass, and atomically. Main thread only.
+// end of the current run-loop pass, and atomically, by a writer thread: the
+// caller only lays out the text. Strings that a property-list file cannot hold
+// are refused. Main thread only.
 class UserDefaults {
 public:
     explicit UserDefaults(std::string path);
@@ -38,6 +42,9 @@ public:
     const PlistArray* arrayForKey(const std::string& key) const;
     const PlistDictionary* dictionaryForKey(const std::string& key) const;
 
+    // A value (or key) with text that is not well-formed UTF-8 or holds a
+    // character XML forbids (C0 controls but tab, LF and CR; U+FFFE, U+FFFF) is
+    // refused with a line on stderr, and the stored value is left as it was.
     void setObject(PlistValue value, const std::string& key);
     void setBool(bool value, const std::string& key);
     void setInteger(int64_t value, const std::string& key);
@@ -49,14 +56,21 @@ public:
     // "AppleLanguages" is registered from the locale.
     void registerDefaults(const PlistDictionary& defaults);
 
-    // Writes now if anything changed; false when the write failed, or when the
-    // existing file could not be read (it is then left alone for the user).
+    // Hands the contents to the writer thread now if anything changed and
+    // returns at once; false when the newest finished write failed (it is
+    // tried again, and reported once on stderr), or when the existing file
+    // could not be read (it is then left alone for the user). Within this
+    // process, PropertyList reads of the file wait for the writes handed over.
     bool synchronize();
+    // synchronize(), then waits until the contents are on disk; false when they are not.
+    bool waitUntilSaved();
     const PlistDictionary& storedValues() const { return values_; }
 
 private:
     void load();
     void markChanged();
+    // Notes a write's outcome once: a new failure is reported and retried.
+    bool noteOutcome(const BackgroundFileWriter::Outcome& outcome);
 
     std::string path_;
     PlistDictionary values_;
@@ -66,6 +80,11 @@ private:
     bool writeFailureReported_ = false;
     bool savingDisabled_ = false; // the file is there but could not be read
     uint64_t scheduledLoop_ = 0;
+    uint64_t outcomesSeen_ = 0;
+    // Each stored key's lines of the file, kept in step with values_, so a
+    // write only joins them.
+    std::map<std::string, std::string> xmlByKey_;
+    std::string buffer_; // the file's text, reused from write to write
     std::shared_ptr<void> endOfPassToken_;
 };
 

@@ -2,10 +2,7 @@
 
 namespace pf {
 
-namespace {
-
-// Length of the well-formed sequence starting at i, 0 when it is ill-formed.
-size_t sequenceLength(std::string_view s, size_t i) {
+size_t utf8SequenceLength(std::string_view s, size_t i) {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char lead = byte(i);
     if (lead < 0x80) {
@@ -46,11 +43,35 @@ size_t sequenceLength(std::string_view s, size_t i) {
     return length;
 }
 
-} // namespace
+bool isXmlCharacter(std::string_view s, size_t i, size_t length) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    if (length == 1) {
+        const unsigned char c = byte(i);
+        return c >= 0x20 || c == '\t' || c == '\n' || c == '\r';
+    }
+    // U+FFFE and U+FFFF: EF BF BE, EF BF BF.
+    return !(length == 3 && byte(i) == 0xEF && byte(i + 1) == 0xBF && byte(i + 2) >= 0xBE);
+}
+
+bool isXmlText(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t length = utf8SequenceLength(bytes, i);
+        if (length == 0 || !isXmlCharacter(bytes, i, length)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
 
 bool isValidUtf8(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size();) {
-        const size_t length = sequenceLength(bytes, i);
+        const size_t length = utf8SequenceLength(bytes, i);
         if (length == 0) {
             return false;
         }
@@ -63,7 +84,7 @@ std::string repairedUtf8(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size();) {
-        const size_t length = sequenceLength(bytes, i);
+        const size_t length = utf8SequenceLength(bytes, i);
         if (length == 0) {
             text += "\xEF\xBF\xBD";
             ++i;

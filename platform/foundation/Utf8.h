@@ -11,4 +11,16 @@ bool isValidUtf8(std::string_view bytes);
 // The text with every ill-formed sequence replaced by U+FFFD.
 std::string repairedUtf8(std::string_view bytes);
 
+// Length of the well-formed UTF-8 sequence that starts at `at`, 0 when it is ill-formed.
+size_t utf8SequenceLength(std::string_view bytes, size_t at);
+
+// Whether the sequence of `length` bytes at `at` (well-formed) is a character XML 1.0
+// allows: not a C0 control other than tab, line feed and carriage return, nor
+// U+FFFE or U+FFFF. (Surrogates are never well-formed UTF-8.)
+bool isXmlCharacter(std::string_view bytes, size_t at, size_t length);
+
+// Well-formed UTF-8 made only of characters XML 1.0 allows: text any property-list
+// reader can read back.
+bool isXmlText(std::string_view bytes);
+
 } // namespace pf

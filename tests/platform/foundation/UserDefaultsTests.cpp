@@ -237,6 +237,49 @@ TEST_F(UserDefaultsTest, AnUnwritableFolderIsReportedOnceAndKeepsTheValues) {
     fs::remove(xdg.configHome() + "/pawnfare");
 }
 
+// The writer thread fails after the file was read: the failure is reported
+// once, the values stay, and saving resumes when the folder is back.
+TEST_F(UserDefaultsTest, AWriteThatFailsLaterIsReportedOnceAndTriedAgain) {
+    auto& defaults = UserDefaults::standard();
+    defaults.setInteger(1, "a");
+    ASSERT_TRUE(defaults.waitUntilSaved());
+    const std::string folder = xdg.configHome() + "/pawnfare";
+    fs::remove_all(folder);
+    std::ofstream(folder) << "in the way";
+    ::testing::internal::CaptureStderr();
+    defaults.setInteger(2, "a");
+    EXPECT_FALSE(defaults.waitUntilSaved());
+    defaults.setInteger(3, "a");
+    EXPECT_FALSE(defaults.waitUntilSaved());
+    EXPECT_FALSE(defaults.synchronize()); // still failing, still said once
+    std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_NE(message.find(xdg.defaultsPath()), std::string::npos) << message;
+    EXPECT_EQ(defaults.integerForKey("a"), 3);
+
+    fs::remove(folder);
+    EXPECT_TRUE(defaults.waitUntilSaved()); // tried again without a new change
+    EXPECT_EQ(fileContents()->find("a")->integerValue(), 3);
+}
+
+// synchronize() hands the text over and returns; reads in this process still
+// see the newest contents, and a burst of saves ends with the last on disk.
+TEST_F(UserDefaultsTest, ReadsSeeTheNewestSaveAndTheLastOfABurstIsWritten) {
+    auto& defaults = UserDefaults::standard();
+    for (int save = 1; save <= 500; ++save) {
+        defaults.setInteger(save, "save");
+        defaults.setString(std::string(static_cast<size_t>(save % 7) * 100, 'x'), "padding");
+        EXPECT_TRUE(defaults.synchronize());
+        if (save % 100 == 0) {
+            auto file = fileContents();
+            ASSERT_TRUE(file.has_value());
+            EXPECT_EQ(file->find("save")->integerValue(), save);
+        }
+    }
+    UserDefaults::resetStandardForTesting();
+    EXPECT_EQ(UserDefaults::standard().integerForKey("save"), 500);
+}
+
 TEST_F(UserDefaultsTest, AnUnreadableFileIsLeftAloneAndNothingIsSaved) {
     // A folder where the file should be cannot be read, even by root.
     fs::create_directories(xdg.defaultsPath() + "/inside");

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pf {
+
+// Writes files atomically (temporary file, fsync, rename) on a thread of its
+// own, so that the run loop never waits for the disk. For each path only the
+// newest bytes count: bytes still waiting are replaced by newer ones, and every
+// write is whole, so the file on disk always holds the newest contents written
+// so far, complete, whenever the process dies. The thread runs at the lowest
+// priority: saving only takes time the program leaves free. A process forked
+// from one with writes pending starts afresh with none. Thread-safe.
+class BackgroundFileWriter {
+public:
+    struct Outcome {
+        bool ok = true;
+        int error = 0;         // errno of a failed write
+        uint64_t sequence = 0; // how many writes of the path have finished; 0: none yet
+    };
+
+    // Queues `bytes` for `path` and hands back a spare buffer in their place,
+    // so a caller that writes often allocates nothing. Creates the file's folder
+    // when it is missing.
+    static void submit(const std::string& path, std::string& bytes);
+    // Blocks until everything queued for `path` is written; the newest write's outcome.
+    static Outcome wait(const std::string& path);
+    // The newest finished write's outcome for `path`, at once.
+    static Outcome lastOutcome(const std::string& path);
+};
+
+} // namespace pf
