@@ -47,6 +47,8 @@ protected:
             pf::ControlEventValueChanged);
     }
     bool storedRunAlready() const {
+        // Saves reach the disk on the writer thread.
+        pf::UserDefaults::standard().waitUntilSaved();
         return fileText(xdg.defaultsPath()).find("<key>runAlready</key>") != std::string::npos;
     }
 };
