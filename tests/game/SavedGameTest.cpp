@@ -270,7 +270,7 @@ TEST_F(SavedGameTest, ANameThatIsNotUtf8IsRefused) {
     for (const std::string& name : names) {
         SCOPED_TRACE(testing::PrintToString(name));
         storeRecord(sampleRecord(GameStateThrow));
-        editFile("p2.name", pf::PlistValue(name));
+        editFileRawString("p2.name", name);
         ASSERT_TRUE(pf::UserDefaults::standard().objectForKey("p2.name"));
         ASSERT_EQ(pf::UserDefaults::standard().objectForKey("p2.name")->stringValue(), name)
             << "the file reads back as written";

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 SavedGameTest::SavedGameTest() {
     pf::AlertPresenter::resetSharedForTesting();
     pf::Application::resetSharedForTesting();
@@ -104,6 +107,21 @@ void SavedGameTest::editFile(const std::string& key, pf::PlistValue value) {
     pf::PlistDictionary entries = file->dictionary();
     entries[key] = std::move(value);
     ASSERT_TRUE(pf::PropertyList::writeFileAtomically(xdg.defaultsPath(), pf::PlistValue(entries)));
+    pf::UserDefaults::resetStandardForTesting();
+}
+
+void SavedGameTest::editFileRawString(const std::string& key, const std::string& bytes) {
+    const std::string marker = "raw-string-marker-0d1f";
+    editFile(key, pf::PlistValue(marker));
+    std::ifstream in(xdg.defaultsPath(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, marker.size(), bytes);
+    std::ofstream out(xdg.defaultsPath(), std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    ASSERT_TRUE(out.good());
     pf::UserDefaults::resetStandardForTesting();
 }
 
