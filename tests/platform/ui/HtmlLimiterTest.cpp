@@ -32,7 +32,7 @@ TEST(HtmlLimiterTest, EveryHostilePageBuildsWithinTheBounds) {
         const LimitedHtml bounded = boundedHtml(page.html, limits);
         const HtmlTreeSize size = measureHtmlTree(bounded.html);
         EXPECT_LE(size.depth, limits.maxDepth + 16);
-        EXPECT_LE(size.nodes, limits.maxNodes);
+        EXPECT_LE(size.nodes, limits.maxNodes + 3); // html, head and body besides
         EXPECT_LE(bounded.html.size(), page.html.size() + 64);
     }
 }
