@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -361,6 +362,10 @@ private:
         return depth() + int(count) <= limits_.maxDepth && nodes_ + count <= limits_.maxNodes;
     }
     int depth() const { return 2 + int(open_.size()); } // html and body
+    int tableDepth() const {
+        return int(std::count_if(open_.begin(), open_.end(),
+                                 [](const Open& o) { return o.name == "table"; }));
+    }
     void pushImplied(std::string_view name) {
         open_.push_back(Open{std::string(name)});
         ++nodes_;
@@ -383,8 +388,12 @@ private:
             return skipEndTag(end);
         }
         const size_t implied = (name == "td" || name == "th") ? 2 : (name == "tr" ? 1 : 0);
-        if (!roomForElement(1 + implied)) {
+        const bool tableTooDeep = name == "table" && tableDepth() >= limits_.maxTableDepth;
+        if (tableTooDeep || !roomForElement(1 + implied)) {
             cut_ = true; // too deep: the element goes, its content stays
+            if (!isVoid(name) && !isRawText(name)) {
+                ++dropped_[name];
+            }
             if (isRawText(name)) {
                 const size_t end = rawTextEnd(text_, tag.end_, name);
                 return skipEndTag(end);
@@ -444,6 +453,10 @@ private:
         if (among(name, {"html", "head", "body"})) {
             return;
         }
+        if (auto found = dropped_.find(name); found != dropped_.end() && found->second > 0) {
+            --found->second; // the end of an element left out
+            return;
+        }
         auto stopsAt = [&](std::string_view n) {
             if (isTablePart(name)) {
                 return among(n, {"html", "template"}) || (name != "table" && n == "table");
@@ -463,6 +476,7 @@ private:
     bool standards_;
     std::string out_;
     std::vector<Open> open_;
+    std::map<std::string, int> dropped_;
     size_t nodes_ = 0;
     size_t textBytes_ = 0;
     size_t styleBytes_ = 0;

@@ -10,6 +10,7 @@ namespace pf {
 // (its stack and its style lookup) and keeps an object for every element, word and space.
 struct HtmlLimits {
     int maxDepth = 256;               // open elements, html and body included
+    int maxTableDepth = 8;            // tables in tables: each level costs twice the one inside
     size_t maxNodes = 30000;          // elements, words and runs of spaces
     size_t maxTextBytes = 512u << 10; // text outside tags
     size_t maxStyleBytes = 64u << 10; // all <style> blocks together
@@ -22,8 +23,8 @@ struct LimitedHtml {
 };
 
 // A tokenizer pass over a UTF-8 page that keeps what the tree builder would nest within the
-// limits: a start tag that would open an element deeper than maxDepth is dropped with its
-// end tag (its text stays), and the page ends where it would pass maxNodes or maxTextBytes.
+// limits: a start tag that would open an element deeper than maxDepth (or a table inside
+// maxTableDepth others) is dropped with its end tag (its text stays), and the page ends where it would pass maxNodes or maxTextBytes.
 // Elements the tree builder would close by itself are closed with explicit end tags, so that
 // nothing it reopens later (formatting elements) nests deeper than the count says. Scripts
 // and comments are dropped; style text stops at maxStyleBytes.

@@ -47,7 +47,20 @@ TEST(HtmlLimiterTest, TooDeepElementsGoAndTheirTextStays) {
     EXPECT_NE(limited.html.find("inner words"), std::string::npos);
     EXPECT_NE(limited.html.find("<p>after</p>"), std::string::npos);
     EXPECT_EQ(occurrences(limited.html, "<div>"), occurrences(limited.html, "</div>"));
+    EXPECT_EQ(limited.html.find("</div><p>after"), limited.html.find("<p>after") - 6)
+        << "the outer elements close only after the inner text";
     EXPECT_LE(measureHtmlTree(limited.html).depth, 10 + 1);
+}
+
+TEST(HtmlLimiterTest, TablesNestOnlyAFewDeep) {
+    // Laying out a table lays out what it holds twice: nested tables cost 2^depth.
+    const std::string html = repeated("<table><tr><td>", 40) + "deep" +
+                             repeated("</td></tr></table>", 40) + "<p>after</p>";
+    const LimitedHtml limited = limitHtml(html, HtmlLimits{});
+    EXPECT_EQ(occurrences(limited.html, "<table>"), 8u);
+    EXPECT_EQ(occurrences(limited.html, "</table>"), 8u);
+    EXPECT_NE(limited.html.find("deep"), std::string::npos);
+    EXPECT_NE(limited.html.find("<p>after</p>"), std::string::npos);
 }
 
 TEST(HtmlLimiterTest, OrdinaryPagesKeepTheirShape) {
