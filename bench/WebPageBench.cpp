@@ -1,8 +1,8 @@
 // Loads each page of the hostile corpus into a web view of the promotion page's size, driving
 // the main loop as the game does while a page loads (a pass, then a full frame, at 60 frames
 // a second), then scrolls it to the middle and the end. Prints for each page the longest
-// main-thread pass (run-loop work plus the frame), the time until the load finished, the
-// decoded image bytes and the peak resident set.
+// main-thread pass (run-loop work plus the frame) while it loads and while it scrolls, the
+// time until the load finished, the decoded image bytes and the peak resident set.
 //
 //   web_page_bench [--rows N] [--image-side N]
 #include "platform/foundation/HttpSession.h"
@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
         return Server::response(404, "no");
     });
 
-    std::printf("%-20s %9s %12s %10s %12s %10s\n", "page", "bytes", "longest ms", "load s",
-                "images MiB", "peak MiB");
+    std::printf("%-20s %9s %12s %12s %10s %12s %10s\n", "page", "bytes", "loading ms",
+                "scrolling ms", "load s", "images MiB", "peak MiB");
     for (size_t index = 0; index < pages.size(); ++index) {
         auto delegate = std::make_shared<Delegate>();
         auto web = std::make_shared<pf::WebView>(pf::Rect{251, 311, 266, 390});
@@ -95,13 +95,16 @@ int main(int argc, char** argv) {
             pass();
         }
         const double loadSeconds = millisecondsSince(loadStart) / 1000;
+        const double longestLoading = longest;
+        longest = 0;
         for (double share : {0.5, 1.0}) {
             web->scrollView().setContentOffset(
                 {0, web->scrollView().maximumContentOffset().y * share});
             pass();
         }
-        std::printf("%-20s %9zu %12.1f %10.2f %12.1f %10.1f%s%s\n", pages[index].name.c_str(),
-                    pages[index].html.size(), longest, loadSeconds,
+        std::printf("%-20s %9zu %12.1f %12.1f %10.2f %12.1f %10.1f%s%s\n",
+                    pages[index].name.c_str(), pages[index].html.size(), longestLoading, longest,
+                    loadSeconds,
                     web->decodedImageBytes() / 1048576.0, pf::test::peakRss() / 1048576.0,
                     delegate->failure.empty() ? "" : "  failed: ", delegate->failure.c_str());
         std::fflush(stdout);

@@ -359,7 +359,8 @@ private:
     }
 
     bool roomForElement(size_t count) const {
-        return depth() + int(count) <= limits_.maxDepth && nodes_ + count <= limits_.maxNodes;
+        return depth() + int(count) <= limits_.maxDepth && nodes_ + count <= limits_.maxNodes &&
+               elements_ + count <= limits_.maxElements;
     }
     int depth() const { return 2 + int(open_.size()); } // html and body
     int tableDepth() const {
@@ -369,6 +370,7 @@ private:
     void pushImplied(std::string_view name) {
         open_.push_back(Open{std::string(name)});
         ++nodes_;
+        ++elements_;
         out_.append("<").append(name).append(">");
     }
 
@@ -378,7 +380,7 @@ private:
             emitTag(tag); // their attributes join the implied elements
             return tag.end_;
         }
-        if (nodes_ >= limits_.maxNodes) {
+        if (nodes_ >= limits_.maxNodes || elements_ >= limits_.maxElements) {
             stop();
             return tag.end_;
         }
@@ -404,6 +406,7 @@ private:
             openImpliedTableParts(name);
         }
         ++nodes_;
+        ++elements_;
         emitTag(tag);
         if (isVoid(name)) {
             return tag.end_;
@@ -414,12 +417,25 @@ private:
             if (name == "style") {
                 const size_t room = limits_.maxStyleBytes - std::min(styleBytes_,
                                                                      limits_.maxStyleBytes);
-                if (content.size() > room) {
-                    const size_t lastRule = content.substr(0, room).rfind('}');
-                    content = content.substr(0, lastRule == std::string_view::npos ? 0
-                                                                                   : lastRule + 1);
+                // Every element is matched against every selector, and keeps those it matched.
+                size_t end = 0;
+                for (size_t k = 0; k < content.size() && k < room; ++k) {
+                    if (content[k] == ',' || content[k] == '}') {
+                        if (++selectors_ > limits_.maxSelectors) {
+                            break;
+                        }
+                        if (content[k] == '}') {
+                            end = k + 1;
+                        }
+                    }
+                    if (k + 1 == content.size()) {
+                        end = content.size();
+                    }
+                }
+                if (end < content.size()) {
                     cut_ = true;
                 }
+                content = content.substr(0, end);
                 styleBytes_ += content.size();
                 out_.append(content);
             } else {
@@ -480,6 +496,8 @@ private:
     size_t nodes_ = 0;
     size_t textBytes_ = 0;
     size_t styleBytes_ = 0;
+    size_t selectors_ = 0;
+    size_t elements_ = 0;
     bool stopped_ = false;
     bool cut_ = false;
 };

@@ -12,8 +12,10 @@ struct HtmlLimits {
     int maxDepth = 256;               // open elements, html and body included
     int maxTableDepth = 8;            // tables in tables: each level costs twice the one inside
     size_t maxNodes = 30000;          // elements, words and runs of spaces
+    size_t maxElements = 10000;       // elements alone: each keeps the style rules it matched
     size_t maxTextBytes = 512u << 10; // text outside tags
-    size_t maxStyleBytes = 64u << 10; // all <style> blocks together
+    size_t maxStyleBytes = 32u << 10; // all <style> blocks together
+    size_t maxSelectors = 256;        // of all style rules together
     size_t maxTagBytes = 8u << 10;    // one tag with its attributes
 };
 
@@ -27,7 +29,8 @@ struct LimitedHtml {
 // maxTableDepth others) is dropped with its end tag (its text stays), and the page ends where it would pass maxNodes or maxTextBytes.
 // Elements the tree builder would close by itself are closed with explicit end tags, so that
 // nothing it reopens later (formatting elements) nests deeper than the count says. Scripts
-// and comments are dropped; style text stops at maxStyleBytes.
+// and comments are dropped; style text stops at a rule within maxStyleBytes and
+// maxSelectors.
 LimitedHtml limitHtml(std::string_view html, const HtmlLimits& limits = {});
 
 // The page as the layout engine's parser builds it: its deepest element (the document's

@@ -79,6 +79,10 @@ std::vector<HostilePage> hostilePages(int rows) {
         }
         pages.push_back({"reopened formatting", html});
     }
+    pages.push_back({"styled tables",
+                     "<style>.t { display: table } .c { display: table-cell }</style>" +
+                         repeated("<div class=t><div class=c>", 40) + "deep" +
+                         repeated("</div></div>", 40)});
     pages.push_back({"misnested blocks", repeated("<b><div></b>x", 60000)});
     return pages;
 }

@@ -144,6 +144,18 @@ TEST(HtmlLimiterTest, StyleStopsAtARuleAndScriptsAndCommentsGo) {
     EXPECT_NE(limited.html.find("<p>kept</p>"), std::string::npos);
 }
 
+TEST(HtmlLimiterTest, StyleKeepsTheRulesWithinTheSelectorCount) {
+    HtmlLimits limits;
+    limits.maxSelectors = 5;
+    const LimitedHtml limited =
+        limitHtml("<style>a, b, c { x: 1 } d { x: 2 } e, f { x: 3 } g { x: 4 }</style>", limits);
+    EXPECT_TRUE(limited.cut);
+    EXPECT_EQ(limited.html, "<style>a, b, c { x: 1 } d { x: 2 }</style>");
+    const LimitedHtml whole = limitHtml("<style>a { x: 1 } </style>", limits);
+    EXPECT_FALSE(whole.cut);
+    EXPECT_EQ(whole.html, "<style>a { x: 1 } </style>");
+}
+
 TEST(HtmlLimiterTest, BrokenMarkupEndsQuietly) {
     for (const char* html : {"<div", "<div class='x", "</", "<!--", "<", "<p>a</p></div></x>",
                              "<style>p{}", "<!doctype", "<title>"}) {
