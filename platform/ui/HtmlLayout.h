@@ -35,6 +35,10 @@ public:
     int height() const { return height_; }
     const std::string& title() const { return title_; }
 
+    // Layouts built so far on a thread other than the layout worker's (the main thread
+    // should never build one).
+    static int buildsOffTheWorker();
+
     // The resolved address of the link under a point of the page, "" for none.
     std::string linkAt(int x, int y) const;
 

@@ -6,6 +6,14 @@
 
 namespace pf {
 
+namespace {
+thread_local bool onWorkerThread = false;
+}
+
+bool HtmlLayoutWorker::isWorkerThread() {
+    return onWorkerThread;
+}
+
 void HtmlWorkTicket::cancel() {
     std::lock_guard lock(mutex_);
     cancelled_ = true;
@@ -71,6 +79,7 @@ void HtmlLayoutWorker::waitUntilIdle() {
 }
 
 void* HtmlLayoutWorker::threadMain(void* self) {
+    onWorkerThread = true;
     static_cast<HtmlLayoutWorker*>(self)->runJobs();
     return nullptr;
 }

@@ -49,6 +49,8 @@ public:
     }
     // Blocks until every job submitted so far has run (tests and benchmarks).
     void waitUntilIdle();
+    // Whether the calling thread is a layout worker's.
+    static bool isWorkerThread();
 
 private:
     static void* threadMain(void* self);

@@ -76,6 +76,11 @@ bool closesParagraph(std::string_view n, bool standardsMode) {
                      "dt", "listing", "xmp", "plaintext"}) ||
            (standardsMode && n == "table");
 }
+bool isInline(std::string_view n) {
+    return among(n, {"a", "abbr", "b", "bdi", "bdo", "big", "cite", "code", "dfn", "em", "font",
+                     "i", "kbd", "label", "mark", "nobr", "q", "s", "samp", "small", "span",
+                     "strike", "strong", "sub", "sup", "tt", "u", "var"});
+}
 bool isTablePart(std::string_view n) {
     return among(n, {"td", "th", "tr", "tbody", "thead", "tfoot", "table", "caption", "colgroup"});
 }
@@ -363,6 +368,10 @@ private:
                elements_ + count <= limits_.maxElements;
     }
     int depth() const { return 2 + int(open_.size()); } // html and body
+    int inlineDepth() const {
+        return int(std::count_if(open_.begin(), open_.end(),
+                                 [](const Open& o) { return isInline(o.name); }));
+    }
     int tableDepth() const {
         return int(std::count_if(open_.begin(), open_.end(),
                                  [](const Open& o) { return o.name == "table"; }));
@@ -391,7 +400,8 @@ private:
         }
         const size_t implied = (name == "td" || name == "th") ? 2 : (name == "tr" ? 1 : 0);
         const bool tableTooDeep = name == "table" && tableDepth() >= limits_.maxTableDepth;
-        if (tableTooDeep || !roomForElement(1 + implied)) {
+        const bool inlineTooDeep = isInline(name) && inlineDepth() >= limits_.maxInlineDepth;
+        if (tableTooDeep || inlineTooDeep || !roomForElement(1 + implied)) {
             cut_ = true; // too deep: the element goes, its content stays
             if (!isVoid(name) && !isRawText(name)) {
                 ++dropped_[name];

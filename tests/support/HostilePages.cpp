@@ -83,6 +83,8 @@ std::vector<HostilePage> hostilePages(int rows) {
                      "<style>.t { display: table } .c { display: table-cell }</style>" +
                          repeated("<div class=t><div class=c>", 40) + "deep" +
                          repeated("</div></div>", 40)});
+    pages.push_back({"styled spans", "<style>div { display: inline }</style>" +
+                                         repeated("<div>a ", 3000) + repeated("</div>", 3000)});
     pages.push_back({"misnested blocks", repeated("<b><div></b>x", 60000)});
     return pages;
 }

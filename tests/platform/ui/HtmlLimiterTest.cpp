@@ -63,6 +63,14 @@ TEST(HtmlLimiterTest, TablesNestOnlyAFewDeep) {
     EXPECT_NE(limited.html.find("<p>after</p>"), std::string::npos);
 }
 
+TEST(HtmlLimiterTest, SpansNestOnlyAFewDozenDeep) {
+    const std::string html = repeated("<span><b>", 100) + "deep" + repeated("</b></span>", 100);
+    const LimitedHtml limited = limitHtml(html, HtmlLimits{});
+    EXPECT_EQ(occurrences(limited.html, "<span>") + occurrences(limited.html, "<b>"), 32u);
+    EXPECT_EQ(occurrences(limited.html, "</span>") + occurrences(limited.html, "</b>"), 32u);
+    EXPECT_NE(limited.html.find("deep"), std::string::npos);
+}
+
 TEST(HtmlLimiterTest, OrdinaryPagesKeepTheirShape) {
     // The parser builds the same tree from the page and from what the pass makes of it.
     const char* const pages[] = {
