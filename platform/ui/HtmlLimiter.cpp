@@ -230,6 +230,23 @@ private:
         nodes_ += runs;
         textBytes_ += text.size();
         out_.append(text);
+        weighInline(runs);
+    }
+
+    // Drawing a span walks every box inside it: a page of words inside many spans would
+    // cost the main thread that many walks at every drawing.
+    void weighInline(size_t nodes) {
+        inlineWeight_ += nodes * size_t(inlineDepth());
+        if (inlineWeight_ <= limits_.maxInlineWeight) {
+            return;
+        }
+        inlineWeight_ = 0;
+        const auto outermost = std::find_if(open_.begin(), open_.end(),
+                                            [](const Open& o) { return isInline(o.name); });
+        if (outermost != open_.end()) {
+            cut_ = true;
+            popTo(size_t(outermost - open_.begin()));
+        }
     }
 
     // Handles the markup at text_[at] == '<' and gives where reading goes on.
@@ -462,6 +479,7 @@ private:
             return skipEndTag(end);
         }
         open_.push_back(Open{name});
+        weighInline(1);
         return tag.end_;
     }
 
@@ -507,6 +525,7 @@ private:
     size_t textBytes_ = 0;
     size_t styleBytes_ = 0;
     size_t selectors_ = 0;
+    size_t inlineWeight_ = 0;
     size_t elements_ = 0;
     bool stopped_ = false;
     bool cut_ = false;

@@ -63,12 +63,27 @@ TEST(HtmlLimiterTest, TablesNestOnlyAFewDeep) {
     EXPECT_NE(limited.html.find("<p>after</p>"), std::string::npos);
 }
 
-TEST(HtmlLimiterTest, SpansNestOnlyAFewDozenDeep) {
+TEST(HtmlLimiterTest, SpansNestOnlyADozenDeep) {
     const std::string html = repeated("<span><b>", 100) + "deep" + repeated("</b></span>", 100);
     const LimitedHtml limited = limitHtml(html, HtmlLimits{});
-    EXPECT_EQ(occurrences(limited.html, "<span>") + occurrences(limited.html, "<b>"), 32u);
-    EXPECT_EQ(occurrences(limited.html, "</span>") + occurrences(limited.html, "</b>"), 32u);
+    EXPECT_EQ(occurrences(limited.html, "<span>") + occurrences(limited.html, "<b>"), 12u);
+    EXPECT_EQ(occurrences(limited.html, "</span>") + occurrences(limited.html, "</b>"), 12u);
     EXPECT_NE(limited.html.find("deep"), std::string::npos);
+}
+
+TEST(HtmlLimiterTest, SpansAroundTooManyWordsClose) {
+    HtmlLimits limits;
+    limits.maxInlineWeight = 1000;
+    const std::string html =
+        repeated("<span>", 10) + repeated("<br>word ", 400) + "<p>end</p>";
+    const LimitedHtml limited = limitHtml(html, limits);
+    EXPECT_TRUE(limited.cut);
+    EXPECT_EQ(occurrences(limited.html, "</span>"), 10u);
+    // Ten spans around each node: about a hundred nodes fit inside them, the rest follows.
+    EXPECT_LT(limited.html.find("</span>"), limited.html.size() / 2);
+    EXPECT_EQ(occurrences(limited.html, "word"), 400u);
+    const LimitedHtml article = limitHtml("<font>" + repeated("word ", 400) + "</font>", limits);
+    EXPECT_FALSE(article.cut);
 }
 
 TEST(HtmlLimiterTest, OrdinaryPagesKeepTheirShape) {
