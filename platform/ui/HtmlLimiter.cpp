@@ -237,10 +237,10 @@ private:
     // cost the main thread that many walks at every drawing.
     void weighInline(size_t nodes) {
         inlineWeight_ += nodes * size_t(inlineDepth());
-        if (inlineWeight_ <= limits_.maxInlineWeight) {
+        if (inlineWeight_ <= limits_.maxInlineWeight || inlineSpent_) {
             return;
         }
-        inlineWeight_ = 0;
+        inlineSpent_ = true;
         const auto outermost = std::find_if(open_.begin(), open_.end(),
                                             [](const Open& o) { return isInline(o.name); });
         if (outermost != open_.end()) {
@@ -248,6 +248,7 @@ private:
             popTo(size_t(outermost - open_.begin()));
         }
     }
+    int inlineDepthAllowed() const { return inlineSpent_ ? 1 : limits_.maxInlineDepth; }
 
     // Handles the markup at text_[at] == '<' and gives where reading goes on.
     size_t markup(size_t at) {
@@ -417,7 +418,7 @@ private:
         }
         const size_t implied = (name == "td" || name == "th") ? 2 : (name == "tr" ? 1 : 0);
         const bool tableTooDeep = name == "table" && tableDepth() >= limits_.maxTableDepth;
-        const bool inlineTooDeep = isInline(name) && inlineDepth() >= limits_.maxInlineDepth;
+        const bool inlineTooDeep = isInline(name) && inlineDepth() >= inlineDepthAllowed();
         if (tableTooDeep || inlineTooDeep || !roomForElement(1 + implied)) {
             cut_ = true; // too deep: the element goes, its content stays
             if (!isVoid(name) && !isRawText(name)) {
@@ -526,6 +527,7 @@ private:
     size_t styleBytes_ = 0;
     size_t selectors_ = 0;
     size_t inlineWeight_ = 0;
+    bool inlineSpent_ = false;
     size_t elements_ = 0;
     bool stopped_ = false;
     bool cut_ = false;

@@ -12,7 +12,7 @@ struct HtmlLimits {
     int maxDepth = 256;               // open elements, html and body included
     int maxTableDepth = 8;            // tables in tables: each level costs twice the one inside
     int maxInlineDepth = 12;          // spans in spans: drawing one walks all it holds
-    size_t maxInlineWeight = 40000;   // nodes inside spans, counted once for each span
+    size_t maxInlineWeight = 30000;   // nodes inside spans, counted once for each span
     size_t maxNodes = 30000;          // elements, words and runs of spaces
     size_t maxElements = 10000;       // elements alone: each keeps the style rules it matched
     size_t maxTextBytes = 512u << 10; // text outside tags
@@ -29,7 +29,8 @@ struct LimitedHtml {
 // A tokenizer pass over a UTF-8 page that keeps what the tree builder would nest within the
 // limits: a start tag that would open an element deeper than maxDepth (or a table inside
 // maxTableDepth others, a span or the like inside maxInlineDepth others) is dropped with its end tag (its text stays), and the page ends where it would pass maxNodes or maxTextBytes. When the nodes
-// inside open spans pass maxInlineWeight, those spans are closed.
+// inside spans pass maxInlineWeight, the open spans close and the rest of the page nests
+// them one deep.
 // Elements the tree builder would close by itself are closed with explicit end tags, so that
 // nothing it reopens later (formatting elements) nests deeper than the count says. Scripts
 // and comments are dropped; style text stops at a rule within maxStyleBytes and

@@ -82,6 +82,10 @@ TEST(HtmlLimiterTest, SpansAroundTooManyWordsClose) {
     // Ten spans around each node: about a hundred nodes fit inside them, the rest follows.
     EXPECT_LT(limited.html.find("</span>"), limited.html.size() / 2);
     EXPECT_EQ(occurrences(limited.html, "word"), 400u);
+    // Afterwards spans nest one deep: links still work.
+    const LimitedHtml later = limitHtml(html + repeated("<a href=x><b>more</b></a>", 3), limits);
+    EXPECT_EQ(occurrences(later.html, "<a href=x>"), 3u);
+    EXPECT_EQ(occurrences(later.html, "<b>"), 0u);
     const LimitedHtml article = limitHtml("<font>" + repeated("word ", 400) + "</font>", limits);
     EXPECT_FALSE(article.cut);
 }
