@@ -67,6 +67,16 @@ int main(int argc, char** argv) {
         return Server::response(404, "no");
     });
 
+    {
+        // Fonts and the first canvas are set up once per process, not per page.
+        auto warmUp = std::make_shared<pf::WebView>(pf::Rect{251, 311, 266, 390});
+        harness.root().addSubview(warmUp);
+        warmUp->loadHTMLString("<p>warm <b>up</b></p>", "http://127.0.0.1/");
+        pf::HtmlLayoutWorker::shared().waitUntilIdle();
+        loop.runUntilIdle();
+        harness.compositor().render();
+        warmUp->removeFromSuperview();
+    }
     std::printf("%-20s %9s %12s %12s %10s %12s %10s\n", "page", "bytes", "loading ms",
                 "scrolling ms", "load s", "images MiB", "peak MiB");
     for (size_t index = 0; index < pages.size(); ++index) {

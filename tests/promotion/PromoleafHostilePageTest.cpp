@@ -21,7 +21,8 @@ public:
 };
 
 // Pages that once froze the game for a minute or crashed it, served as the promotion page.
-class PromoleafHostilePageTest : public PromoleafTest {
+class PromoleafHostilePageTest : public PromoleafTest,
+                                 public ::testing::WithParamInterface<size_t> {
 protected:
     PromoleafHostilePageTest() {
         pf::Device::setFacts(pf::DeviceFacts{}); // the tablet
@@ -50,7 +51,7 @@ protected:
     std::shared_ptr<Promoleaf> page;
 };
 
-TEST_F(PromoleafHostilePageTest, EveryPageOpensWithinItsBoundsAndIsDrawnFromOneRendering) {
+TEST_P(PromoleafHostilePageTest, OpensWithinItsBoundsAndIsDrawnFromOneRendering) {
     const std::vector<pf::test::HostilePage> pages =
         pf::test::hostilePages(PAWNFARE_HOSTILE_ROWS);
     const std::string picture =
@@ -65,7 +66,9 @@ TEST_F(PromoleafHostilePageTest, EveryPageOpensWithinItsBoundsAndIsDrawnFromOneR
     });
     const size_t pictureBytes = size_t(PAWNFARE_HOSTILE_IMAGE_SIDE) * PAWNFARE_HOSTILE_IMAGE_SIDE * 4;
     const int buildsBefore = pf::HtmlLayout::buildsOffTheWorker();
-    for (size_t index = 0; index < pages.size(); ++index) {
+    {
+        const size_t index = GetParam();
+        ASSERT_LT(index, pages.size());
         SCOPED_TRACE(pages[index].name);
         const size_t rssBefore = pf::test::currentRss();
         page->setPLbuttonURL(server.url("/page/" + std::to_string(index)));
@@ -99,6 +102,10 @@ TEST_F(PromoleafHostilePageTest, EveryPageOpensWithinItsBoundsAndIsDrawnFromOneR
         EXPECT_EQ(delegate->closes, closes + 1);
     }
 }
+
+// One test a page: each loads a page through the network, the worker and the frames.
+INSTANTIATE_TEST_SUITE_P(Corpus, PromoleafHostilePageTest,
+                         ::testing::Range(size_t(0), pf::test::hostilePages(10).size()));
 
 } // namespace
 } // namespace promoleaf_test
