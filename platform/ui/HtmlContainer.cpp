@@ -62,10 +62,16 @@ th { text-align: center; }
 
 constexpr const char* kDefaultFont = "DejaVu Sans";
 
+// Pages are measured on the layout thread and drawn on the main thread; a pango context
+// serves one thread only, so each thread measures with its own.
 PangoContext* measuringContext() {
-    static PangoContext* context =
-        pango_font_map_create_context(pango_cairo_font_map_get_default());
-    return context;
+    struct Owned {
+        Owned() : context(pango_font_map_create_context(pango_cairo_font_map_get_default())) {}
+        ~Owned() { g_object_unref(context); }
+        PangoContext* context;
+    };
+    thread_local Owned owned;
+    return owned.context;
 }
 
 void setColor(cairo_t* cr, const litehtml::web_color& c) {

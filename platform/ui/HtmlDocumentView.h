@@ -6,31 +6,33 @@
 #include <memory>
 #include <string>
 
-namespace litehtml {
-class document;
-}
-
 namespace pf {
 
 class HtmlContainer;
+class HtmlLayout;
 
-// The laid-out page inside a web view's scroll view: draws the document and turns
-// taps on links into the link's address.
+// The laid-out page inside a web view's scroll view. It draws the part in sight into a
+// surface of its own and paints that surface until the page or the part in sight changes,
+// so frames of an animation over a still page cost a copy. Taps on links give the link's
+// address.
 class HtmlDocumentView : public View {
 public:
+    // Largest surface kept for the part in sight (in pixels); a bigger part draws directly.
+    static constexpr double kMaxCachedPixels = 2048.0 * 2048.0;
+
     HtmlDocumentView();
     ~HtmlDocumentView() override;
 
-    // Parses html (repaired to UTF-8 first) and lays it out at width.
-    void setDocument(const std::string& html, const std::string& baseURL, int width,
-                     int visibleHeight);
-    void clear();
-    bool hasDocument() const { return document_ != nullptr; }
-    HtmlContainer* container() const { return container_.get(); }
-    // Lays out again at width (after images arrived, or a new width); gives the height.
-    int layOut(int width, int visibleHeight);
+    // Shows a finished layout; gives back the one shown before, for the caller to free
+    // off the main thread.
+    std::shared_ptr<HtmlLayout> setLayout(std::shared_ptr<HtmlLayout> layout, int visibleHeight);
+    bool hasDocument() const { return layout_ != nullptr; }
+    const std::shared_ptr<HtmlLayout>& layout() const { return layout_; }
+    HtmlContainer* container() const;
     int documentHeight() const;
-    int laidOutWidth() const { return width_; }
+    int laidOutWidth() const;
+    // How many times the page was drawn (not just painted from the kept surface).
+    int renderCount() const { return renderCount_; }
 
     // Called with the resolved address of a link the person tapped.
     void setLinkHandler(std::function<void(const std::string&)> handler) {
@@ -38,14 +40,15 @@ public:
     }
 
     void draw(cairo_t* cr, const Rect& bounds, double opacity) override;
-    void touchesBegan(Touch& touch) override;
     void touchesEnded(Touch& touch) override;
-    void touchesCancelled(Touch& touch) override;
 
 private:
-    std::unique_ptr<HtmlContainer> container_;
-    std::shared_ptr<litehtml::document> document_;
-    int width_ = 0;
+    struct Rendered;
+    void render(cairo_t* cr, int x, int y, int width, int height) const;
+
+    std::shared_ptr<HtmlLayout> layout_;
+    std::unique_ptr<Rendered> rendered_;
+    int renderCount_ = 0;
     std::function<void(const std::string&)> linkHandler_;
 };
 

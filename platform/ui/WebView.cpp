@@ -3,12 +3,17 @@
 #include "platform/foundation/HttpSession.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UrlParts.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/HtmlContainer.h"
 #include "platform/ui/HtmlDocumentView.h"
+#include "platform/ui/HtmlLayout.h"
+#include "platform/ui/HtmlLayoutWorker.h"
+#include "platform/ui/HtmlLimiter.h"
 #include "platform/ui/Image.h"
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -40,27 +45,61 @@ bool isWebAddress(const std::string& url) {
     return (scheme == "http" || scheme == "https") && parseUrl(url).has_value();
 }
 
+// The same picture with at most `side` pixels along its longer side.
+cairo_surface_t* scaledDown(cairo_surface_t* surface, int side) {
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const double factor = double(side) / std::max(width, height);
+    const int w = std::max(1, static_cast<int>(std::lround(width * factor)));
+    const int h = std::max(1, static_cast<int>(std::lround(height * factor)));
+    cairo_surface_t* smaller = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(smaller);
+    cairo_scale(cr, double(w) / width, double(h) / height);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return smaller;
+}
+
 } // namespace
 
-std::shared_ptr<Image> WebView::decodeImage(const std::vector<uint8_t>& bytes) {
+std::optional<std::pair<int, int>> WebView::pngSize(const std::vector<uint8_t>& bytes) {
     static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     // The header chunk comes first: length, "IHDR", width, height.
     if (bytes.size() < 33 || bytes.size() > kMaxImageBytes ||
         std::memcmp(bytes.data(), kSignature, 8) != 0 ||
         std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
-        return nullptr;
+        return std::nullopt;
     }
     const uint32_t width = bigEndian32(bytes.data() + 16);
     const uint32_t height = bigEndian32(bytes.data() + 20);
     if (width == 0 || height == 0 || width > uint32_t(kMaxImageSide) ||
         height > uint32_t(kMaxImageSide)) {
+        return std::nullopt;
+    }
+    return std::pair{int(width), int(height)};
+}
+
+std::shared_ptr<Image> WebView::decodeImage(const std::vector<uint8_t>& bytes) {
+    if (!pngSize(bytes)) {
         return nullptr;
     }
     ByteReader reader{&bytes};
     cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(&readBytes, &reader);
     std::shared_ptr<Image> image;
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        image = std::make_shared<Image>(surface, 1.0);
+        const int width = cairo_image_surface_get_width(surface);
+        const int height = cairo_image_surface_get_height(surface);
+        if (std::max(width, height) > kMaxKeptImageSide) {
+            // Drawing a huge picture small costs a pass over all its pixels every time.
+            cairo_surface_t* smaller = scaledDown(surface, kMaxKeptImageSide);
+            image = std::make_shared<Image>(
+                smaller, double(cairo_image_surface_get_width(smaller)) / width);
+            cairo_surface_destroy(smaller);
+        } else {
+            image = std::make_shared<Image>(surface, 1.0);
+        }
     }
     cairo_surface_destroy(surface);
     return image;
@@ -74,7 +113,12 @@ WebView::WebView(const Rect& frame) : View(frame) {
     setUp();
 }
 
-WebView::~WebView() = default;
+WebView::~WebView() {
+    if (ticket_) {
+        ticket_->cancel();
+    }
+    HtmlLayoutWorker::shared().dispose(documentView_->setLayout(nullptr, 0));
+}
 
 void WebView::setUp() {
     scrollView_ = std::make_shared<ScrollView>(bounds());
@@ -86,24 +130,18 @@ void WebView::setUp() {
     documentView_->setLinkHandler([this](const std::string& url) { activateLink(url); });
 }
 
-void WebView::layoutSubviews() {
-    scrollView_->setFrame(bounds());
-    const int width = static_cast<int>(std::lround(bounds().width()));
-    if (documentView_->hasDocument() && width != documentView_->laidOutWidth()) {
-        relayout();
-    }
+int WebView::visibleWidth() const {
+    return std::max(1, static_cast<int>(std::lround(bounds().width())));
 }
 
-void WebView::relayout() {
-    const int width = static_cast<int>(std::lround(bounds().width()));
-    const int visibleHeight = static_cast<int>(std::lround(bounds().height()));
-    const int height = documentView_->layOut(width, visibleHeight);
-    scrollView_->setContentSize(Size{double(width), double(height)});
-    const Point most = scrollView_->maximumContentOffset();
-    const Point offset = scrollView_->contentOffset();
-    if (offset.y > most.y || offset.x > most.x) {
-        scrollView_->setContentOffset(
-            Point{std::min(offset.x, most.x), std::min(offset.y, most.y)});
+int WebView::visibleHeight() const {
+    return static_cast<int>(std::lround(bounds().height()));
+}
+
+void WebView::layoutSubviews() {
+    scrollView_->setFrame(bounds());
+    if (boundedHtml_ && visibleWidth() != requestedWidth_) {
+        relayout(false);
     }
 }
 
@@ -112,7 +150,7 @@ double WebView::documentHeight() const {
 }
 
 std::string WebView::title() const {
-    return documentView_->container() ? documentView_->container()->caption() : "";
+    return documentView_->layout() ? documentView_->layout()->title() : "";
 }
 
 bool WebView::askDelegate(const URLRequest& request, WebViewNavigationType type) {
@@ -137,17 +175,33 @@ void WebView::activateLink(const std::string& absoluteURL) {
     }
 }
 
+void WebView::beginLoad(const std::string& url) {
+    ++generation_;
+    loading_ = true;
+    currentURL_ = url;
+    if (ticket_) {
+        ticket_->cancel();
+    }
+    ticket_ = std::make_shared<HtmlWorkTicket>();
+    imageQueue_.clear();
+    imagesInFlight_ = 0;
+    imagesPending_ = 0;
+}
+
 void WebView::stopLoading() {
     ++generation_;
     loading_ = false;
+    if (ticket_) {
+        ticket_->cancel();
+    }
+    imageQueue_.clear();
+    imagesInFlight_ = 0;
     imagesPending_ = 0;
 }
 
 void WebView::startLoad(const URLRequest& request) {
-    const uint64_t generation = ++generation_;
-    loading_ = true;
-    imagesPending_ = 0;
-    currentURL_ = request.url;
+    beginLoad(request.url);
+    const uint64_t generation = generation_;
     if (!isWebAddress(request.url) || request.method != "GET") {
         RunLoop::main().post([weak = weak_from_this(), generation] {
             if (auto self = std::static_pointer_cast<WebView>(weak.lock())) {
@@ -172,28 +226,73 @@ void WebView::startLoad(const URLRequest& request) {
             self->failLoad(generation, response.error);
             return;
         }
-        const std::string html(response.body.begin(), response.body.end());
-        self->showDocument(html, url, generation);
+        self->parseDocument(std::make_shared<const std::string>(response.body.begin(),
+                                                                response.body.end()),
+                            url);
     });
 }
 
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
-    const uint64_t generation = ++generation_;
-    loading_ = true;
-    imagesPending_ = 0;
-    currentURL_ = baseURL;
-    showDocument(html, baseURL, generation);
+    beginLoad(baseURL);
+    parseDocument(std::make_shared<const std::string>(html), baseURL);
 }
 
-void WebView::showDocument(const std::string& html, const std::string& baseURL,
-                           uint64_t generation) {
+void WebView::parseDocument(std::shared_ptr<const std::string> html, const std::string& baseURL) {
     layoutIfNeeded();
-    const int width = static_cast<int>(std::lround(bounds().width()));
-    const int visibleHeight = static_cast<int>(std::lround(bounds().height()));
-    documentView_->setDocument(html, baseURL, width, visibleHeight);
+    baseURL_ = baseURL;
+    images_.clear();
+    imageBytes_ = 0;
+    requestedWidth_ = visibleWidth();
+    const int width = requestedWidth_, height = visibleHeight();
+    const uint64_t generation = generation_;
+    std::weak_ptr<View> weak = weak_from_this();
+    HtmlLayoutWorker::shared().submit(
+        [ticket = ticket_, weak, html = std::move(html), baseURL, width, height, generation] {
+            if (ticket->isCancelled()) {
+                return;
+            }
+            auto bounded =
+                std::make_shared<const std::string>(boundedHtml(repairedUtf8(*html)).html);
+            auto layout = std::make_shared<HtmlLayout>(*bounded, baseURL, width, height,
+                                                       HtmlLayout::Images{});
+            ticket->postToMain([weak, layout, bounded, generation]() mutable {
+                auto self = std::static_pointer_cast<WebView>(weak.lock());
+                if (!self) {
+                    HtmlLayoutWorker::shared().dispose(std::move(layout));
+                    return;
+                }
+                self->documentArrived(generation, std::move(layout), std::move(bounded));
+            });
+        });
+}
+
+void WebView::showLayout(std::shared_ptr<HtmlLayout> layout) {
+    HtmlLayoutWorker::shared().dispose(documentView_->setLayout(std::move(layout), visibleHeight()));
+    const int width = documentView_->laidOutWidth();
+    scrollView_->setContentSize(Size{double(width), double(documentView_->documentHeight())});
+    const Point most = scrollView_->maximumContentOffset();
+    const Point offset = scrollView_->contentOffset();
+    if (offset.y > most.y || offset.x > most.x) {
+        scrollView_->setContentOffset(
+            Point{std::min(offset.x, most.x), std::min(offset.y, most.y)});
+    }
+}
+
+void WebView::documentArrived(uint64_t generation, std::shared_ptr<HtmlLayout> layout,
+                              std::shared_ptr<const std::string> boundedHtml) {
+    if (generation != generation_ || !loading_) {
+        HtmlLayoutWorker::shared().dispose(std::move(layout));
+        return;
+    }
+    boundedHtml_ = std::move(boundedHtml);
     scrollView_->setContentOffset(Point{0, 0});
-    relayout();
-    fetchImages(generation);
+    std::vector<std::string> wanted = layout->container().takeRequestedImages();
+    showLayout(std::move(layout));
+    if (requestedWidth_ != visibleWidth()) {
+        relayout(false); // the view changed width while the page was being laid out
+    }
+    imageQueue_.assign(wanted.begin(), wanted.end());
+    imagesPending_ = static_cast<int>(wanted.size());
     if (imagesPending_ == 0) {
         // Like the platform's view, tell the delegate on a later turn of the loop.
         RunLoop::main().post([weak = weak_from_this(), generation] {
@@ -201,36 +300,112 @@ void WebView::showDocument(const std::string& html, const std::string& baseURL,
                 self->finishLoad(generation);
             }
         });
+        return;
     }
+    fetchImages(generation);
 }
 
 void WebView::fetchImages(uint64_t generation) {
-    HtmlContainer* container = documentView_->container();
-    if (!container) {
-        return;
-    }
-    for (const std::string& url : container->takeRequestedImages()) {
-        ++imagesPending_;
+    while (imagesInFlight_ < kMaxImagesInFlight && !imageQueue_.empty()) {
+        const std::string url = imageQueue_.front();
+        imageQueue_.pop_front();
+        ++imagesInFlight_;
         std::weak_ptr<View> weak = weak_from_this();
         HttpSession::shared().get(url, [weak, generation, url](HttpResponse response) {
             if (auto self = std::static_pointer_cast<WebView>(weak.lock())) {
-                self->imageArrived(generation, url,
-                                   response.error.empty() ? decodeImage(response.body) : nullptr);
+                self->imageFetched(generation, url, std::move(response));
             }
         });
     }
 }
 
-void WebView::imageArrived(uint64_t generation, const std::string& url,
-                           std::shared_ptr<Image> image) {
+void WebView::imageFetched(uint64_t generation, const std::string& url, HttpResponse response) {
     if (generation != generation_ || !loading_) {
         return;
     }
-    if (image && documentView_->container()) {
-        documentView_->container()->setImage(url, std::move(image));
-        relayout();
+    const auto size = response.error.empty() ? pngSize(response.body) : std::nullopt;
+    const size_t charge = size ? size_t(size->first) * size_t(size->second) * 4 : 0;
+    if (!size || imageBytes_ + charge > kImageBudgetBytes) {
+        --imagesInFlight_;
+        imageSettled(generation);
+        return;
     }
-    if (--imagesPending_ <= 0) {
+    imageBytes_ += charge;
+    std::weak_ptr<View> weak = weak_from_this();
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(response.body));
+    HtmlLayoutWorker::shared().submit([ticket = ticket_, weak, bytes, url, generation, charge] {
+        if (ticket->isCancelled()) {
+            return;
+        }
+        std::shared_ptr<Image> image = decodeImage(*bytes);
+        ticket->postToMain([weak, url, image, generation, charge] {
+            if (auto self = std::static_pointer_cast<WebView>(weak.lock())) {
+                self->imageDecoded(generation, url, image, charge);
+            }
+        });
+    });
+}
+
+void WebView::imageDecoded(uint64_t generation, const std::string& url,
+                           std::shared_ptr<Image> image, size_t charged) {
+    if (generation != generation_ || !loading_) {
+        return;
+    }
+    --imagesInFlight_;
+    if (image) {
+        images_[url] = std::move(image);
+    } else {
+        imageBytes_ -= charged;
+    }
+    imageSettled(generation);
+}
+
+void WebView::imageSettled(uint64_t generation) {
+    fetchImages(generation);
+    if (--imagesPending_ > 0) {
+        return;
+    }
+    if (images_.empty()) {
+        finishLoad(generation);
+    } else {
+        relayout(true);
+    }
+}
+
+void WebView::relayout(bool finishes) {
+    if (!boundedHtml_ || !ticket_) {
+        return;
+    }
+    requestedWidth_ = visibleWidth();
+    const int width = requestedWidth_, height = visibleHeight();
+    const uint64_t generation = generation_;
+    std::weak_ptr<View> weak = weak_from_this();
+    HtmlLayoutWorker::shared().submit([ticket = ticket_, weak, html = boundedHtml_,
+                                       base = baseURL_, images = images_, width, height,
+                                       generation, finishes] {
+        if (ticket->isCancelled()) {
+            return;
+        }
+        auto layout = std::make_shared<HtmlLayout>(*html, base, width, height, images);
+        ticket->postToMain([weak, layout, generation, finishes]() mutable {
+            auto self = std::static_pointer_cast<WebView>(weak.lock());
+            if (!self) {
+                HtmlLayoutWorker::shared().dispose(std::move(layout));
+                return;
+            }
+            self->layoutArrived(generation, std::move(layout), finishes);
+        });
+    });
+}
+
+void WebView::layoutArrived(uint64_t generation, std::shared_ptr<HtmlLayout> layout,
+                            bool finishes) {
+    if (generation != generation_) {
+        HtmlLayoutWorker::shared().dispose(std::move(layout));
+        return;
+    }
+    showLayout(std::move(layout));
+    if (finishes) {
         finishLoad(generation);
     }
 }
@@ -250,6 +425,8 @@ void WebView::failLoad(uint64_t generation, const std::string& error) {
         return;
     }
     loading_ = false;
+    imageQueue_.clear();
+    imagesInFlight_ = 0;
     imagesPending_ = 0;
     if (auto delegate = delegate_.lock()) {
         delegate->webViewDidFailLoadWithError(*this, error);

@@ -1,6 +1,8 @@
 #include "platform/ui/WebView.h"
 
 #include "platform/foundation/HttpSession.h"
+#include "platform/ui/HtmlDocumentView.h"
+#include "platform/ui/HtmlLayoutWorker.h"
 #include "platform/ui/Image.h"
 #include "tests/support/HeadlessHarness.h"
 #include "tests/support/LocalHttpServer.h"
@@ -70,6 +72,12 @@ protected:
     }
     ~WebViewTest() override { HttpSession::resetSharedForTesting(); }
 
+    // Runs the main loop and the layout worker until neither has anything left to do.
+    void settle() {
+        do {
+            HtmlLayoutWorker::shared().waitUntilIdle();
+        } while (loop.loop().runOnePass());
+    }
     bool waitFor(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         while (!done()) {
@@ -106,7 +114,7 @@ TEST_F(WebViewTest, DrawsTheTextOfAPageInsideItsRectangle) {
     web->loadHTMLString("<html><head><title>Hi</title><style>h1{color:#e00000;font-size:40px}"
                         "</style></head><body><h1>HEADING</h1><p>Some words.</p></body></html>",
                         "https://a.example/");
-    loop.runUntilIdle();
+    settle();
     EXPECT_EQ(delegate->finished, 1);
     EXPECT_EQ(web->title(), "Hi");
     EXPECT_GT(share({100, 100, 266, 80}, isRed), 0.02);
@@ -118,7 +126,7 @@ TEST_F(WebViewTest, ALongPageScrollsInsideTheView) {
     std::string html = "<body style='margin:0'><div style='height:2000px'>top</div>"
                        "<div style='height:50px;background:#00c000'></div></body>";
     web->loadHTMLString(html, "https://a.example/");
-    loop.runUntilIdle();
+    settle();
     EXPECT_NEAR(web->documentHeight(), 2050, 1);
     EXPECT_NEAR(web->scrollView().contentSize().height, 2050, 1);
     EXPECT_EQ(share({100, 100, 266, 390}, isGreen), 0);
@@ -131,7 +139,7 @@ TEST_F(WebViewTest, ALinkClickIsOfferedAsAMainFrameNavigation) {
                         "height:100px'>go on</a><a href='javascript:alert(1)' "
                         "style='display:block;height:100px'>script</a></body>",
                         "https://a.example/dir/page.html");
-    loop.runUntilIdle();
+    settle();
     delegate->asked.clear();
     delegate->allow = false;
     harness.tapAt({150, 150});

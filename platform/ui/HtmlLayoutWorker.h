@@ -1,0 +1,69 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include <pthread.h>
+
+namespace pf {
+
+// A result a web view still waits for. The view cancels it when it starts another load or
+// goes away; after cancel() returns nothing more is posted for it.
+class HtmlWorkTicket {
+public:
+    void cancel();
+    bool isCancelled() const;
+    // Posts work to the main run loop unless cancelled (atomic with cancel()).
+    void postToMain(std::function<void()> work);
+
+private:
+    mutable std::mutex mutex_;
+    bool cancelled_ = false;
+};
+
+// The one thread that parses and lays out pages and decodes their images, in the order the
+// jobs came, so the main thread never waits for a page. Its stack is large: the layout
+// engine recurses once per level of a page's nesting. Jobs may also just let something go
+// (a finished layout), so that freeing a large page costs the main thread nothing.
+class HtmlLayoutWorker {
+public:
+    static constexpr size_t kStackBytes = 64u << 20;
+
+    static HtmlLayoutWorker& shared();
+
+    HtmlLayoutWorker();
+    ~HtmlLayoutWorker(); // lets the job under way finish and drops the others
+    HtmlLayoutWorker(const HtmlLayoutWorker&) = delete;
+    HtmlLayoutWorker& operator=(const HtmlLayoutWorker&) = delete;
+
+    void submit(std::function<void()> job);
+    // Frees something on the worker thread.
+    template <typename T> void dispose(std::shared_ptr<T> thing) {
+        if (thing) {
+            submit([thing = std::move(thing)]() mutable { thing.reset(); });
+        }
+    }
+    // Blocks until every job submitted so far has run (tests and benchmarks).
+    void waitUntilIdle();
+    // Whether the calling thread is a layout worker's.
+    static bool isWorkerThread();
+
+private:
+    static void* threadMain(void* self);
+    void runJobs();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<std::function<void()>> jobs_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    bool started_ = false;
+    pthread_t thread_{};
+};
+
+} // namespace pf

@@ -1,0 +1,111 @@
+#include "tests/promotion/PromoleafTestSupport.h"
+
+#include "platform/foundation/HttpSession.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/HtmlDocumentView.h"
+#include "platform/ui/HtmlLayout.h"
+#include "platform/ui/WebView.h"
+#include "promotion/PromoleafSDCont.h"
+#include "tests/support/HostilePages.h"
+
+#include <chrono>
+#include <thread>
+
+namespace promoleaf_test {
+namespace {
+
+class ClosingDelegate : public PromoleafDelegate {
+public:
+    void PromoleafClosed(Promoleaf&) override { ++closes; }
+    int closes = 0;
+};
+
+// Pages that once froze the game for a minute or crashed it, served as the promotion page.
+class PromoleafHostilePageTest : public PromoleafTest,
+                                 public ::testing::WithParamInterface<size_t> {
+protected:
+    PromoleafHostilePageTest() {
+        pf::Device::setFacts(pf::DeviceFacts{}); // the tablet
+        FMSDCont::resetForTesting();
+        pf::HttpSession::resetSharedForTesting();
+        page = Promoleaf::initWithDelegate(delegate);
+        harness.root().addSubview(page);
+    }
+    ~PromoleafHostilePageTest() override { pf::HttpSession::resetSharedForTesting(); }
+
+    // Frames at the pace of the screen, the manual clock kept with real time so that the
+    // page's own 60 s time-out means what it says; gives whether the cover opened.
+    bool runUntilOpen() {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(170);
+        while (!page->isOpen() && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            advance(0.01);
+            harness.compositor().renderIfNeeded();
+        }
+        return page->isOpen();
+    }
+    void advance(double seconds) { runLoop.advance(seconds); }
+
+    pf::test::HeadlessHarness harness{2.0};
+    std::shared_ptr<ClosingDelegate> delegate = std::make_shared<ClosingDelegate>();
+    std::shared_ptr<Promoleaf> page;
+};
+
+TEST_P(PromoleafHostilePageTest, OpensWithinItsBoundsAndIsDrawnFromOneRendering) {
+    const std::vector<pf::test::HostilePage> pages =
+        pf::test::hostilePages(PAWNFARE_HOSTILE_ROWS);
+    const std::string picture =
+        pf::test::solidPng(PAWNFARE_HOSTILE_IMAGE_SIDE, PAWNFARE_HOSTILE_IMAGE_SIDE);
+    pf::test::LocalHttpServer server([&](const std::string& path) {
+        using Server = pf::test::LocalHttpServer;
+        if (path.rfind("/page/", 0) == 0) {
+            const size_t index = std::stoul(path.substr(6));
+            return Server::response(200, index < pages.size() ? pages[index].html : "");
+        }
+        return Server::response(200, picture);
+    });
+    const size_t pictureBytes = size_t(PAWNFARE_HOSTILE_IMAGE_SIDE) * PAWNFARE_HOSTILE_IMAGE_SIDE * 4;
+    const int buildsBefore = pf::HtmlLayout::buildsOffTheWorker();
+    {
+        const size_t index = GetParam();
+        ASSERT_LT(index, pages.size());
+        SCOPED_TRACE(pages[index].name);
+        const size_t rssBefore = pf::test::currentRss();
+        page->setPLbuttonURL(server.url("/page/" + std::to_string(index)));
+        page->show();
+        ASSERT_TRUE(runUntilOpen());
+        pf::WebView& web = *page->webView;
+        EXPECT_TRUE(web.documentView().hasDocument());
+        EXPECT_GT(web.documentHeight(), 0);
+        // Nothing of a page is parsed or laid out on the main thread.
+        EXPECT_EQ(pf::HtmlLayout::buildsOffTheWorker(), buildsBefore);
+        EXPECT_LE(web.decodedImageBytes(), pf::WebView::kImageBudgetBytes);
+        if (pages[index].images > 0) {
+            EXPECT_EQ(web.imageCount(), pf::WebView::kImageBudgetBytes / pictureBytes);
+            EXPECT_EQ(web.decodedImageBytes(), web.imageCount() * pictureBytes);
+        }
+        // Frames over a still page paint the part in sight drawn once.
+        harness.compositor().render();
+        const int renderings = web.documentView().renderCount();
+        for (int frame = 0; frame < 5; ++frame) {
+            harness.compositor().render();
+        }
+        EXPECT_EQ(web.documentView().renderCount(), renderings);
+#if PAWNFARE_HOSTILE_CHECK_RSS
+        EXPECT_LT(pf::test::currentRss(), rssBefore + (250u << 20));
+#else
+        (void)rssBefore;
+#endif
+        const int closes = delegate->closes;
+        page->close();
+        advance(1.3);
+        EXPECT_EQ(delegate->closes, closes + 1);
+    }
+}
+
+// One test a page: each loads a page through the network, the worker and the frames.
+INSTANTIATE_TEST_SUITE_P(Corpus, PromoleafHostilePageTest,
+                         ::testing::Range(size_t(0), pf::test::hostilePages(10).size()));
+
+} // namespace
+} // namespace promoleaf_test
