@@ -127,10 +127,21 @@ public:
     // border, the compositor passes its alpha as opacity instead of compositing a group,
     // so draw must paint with that opacity.
     virtual void draw(cairo_t* cr, const Rect& bounds, double opacity);
-    void setNeedsDisplay();
-    // Rises on any change that affects what is drawn; the compositor redraws on a change.
+    // Where draw may paint, in bounds coordinates, given the bounds (the bounds by default).
+    virtual Rect drawingExtent(const Rect& bounds) const { return bounds; }
+    // True for views whose draw reads the pixels already painted behind them (a blur): the
+    // compositor then redraws all of such a view whenever any part of it is redrawn.
+    virtual bool drawsFromBackdrop() const { return false; }
+    void setNeedsDisplay() { markDisplayDirty(); }
+    // Marks this view's drawing (and its subtree's) as changed.
+    void markDisplayDirty();
+    // Changes with each markDisplayDirty; unique over all views ever made.
+    uint64_t displayVersion() const { return displayVersion_; }
+    // Rises on any change that affects what is drawn; the compositor looks for damage then.
     static uint64_t displayGeneration();
-    static void markDisplayDirty();
+    // Something may look different (presentation values moved, a view came or went)
+    // without one view's own drawing having changed.
+    static void markPresentationChanged();
 
     // Coordinates. A null view means canvas points (the root view's superview space).
     Point convertPointToView(Point point, const View* view) const;
@@ -200,6 +211,7 @@ private:
     bool userInteractionEnabled_ = true;
     int tag_ = 0;
     bool needsLayout_ = true;
+    uint64_t displayVersion_ = 0;
 
     View* superview_ = nullptr;
     std::vector<std::shared_ptr<View>> subviews_;
