@@ -25,6 +25,12 @@ PixelRect toPixels(const Rect& r, double scale, const PixelRect& canvas) {
                      clampTo(std::ceil(r.maxY() * scale), canvas.y0, canvas.y1)};
 }
 
+bool isAxisAligned(const AffineTransform& t) {
+    constexpr double kEps = 1e-9;
+    return (std::fabs(t.b) < kEps && std::fabs(t.c) < kEps) ||
+           (std::fabs(t.a) < kEps && std::fabs(t.d) < kEps);
+}
+
 } // namespace
 
 void DamageTracker::collect(View* root, double scale, const PixelRect& canvas,
@@ -45,11 +51,11 @@ void DamageTracker::collect(View* root, double scale, const PixelRect& canvas,
         region.add(old.own); // each subview has its own record
     }
     previous_.clear();
-    // A view that reads what lies behind it must be drawn whole once any of it is.
+    // Views that must be drawn whole once any of it is; each may reach more of them.
     for (bool grew = true; grew;) {
         grew = false;
         for (const auto& [view, d] : drawn_) {
-            if (d.backdrop && region.intersects(d.own) && !region.contains(d.own)) {
+            if (d.wholeOnly && region.intersects(d.own) && !region.contains(d.own)) {
                 region.add(d.own);
                 grew = true;
             }
@@ -72,16 +78,20 @@ PixelRect DamageTracker::visit(View& view, const AffineTransform& parentToCanvas
     now.version = view.displayVersion();
     now.opacity = parentOpacity * alpha;
     now.backdrop = view.drawsFromBackdrop();
+    now.animating = view.hasRunningAnimations();
+    now.wholeOnly = now.backdrop || !view.drawIsRectilinear() || view.cornerRadius() > 0 ||
+                    !isAxisAligned(toCanvas);
     const Rect extent =
         view.drawingExtent(view.presentationBounds()).insetBy(-kOverflowMargin, -kOverflowMargin);
     now.own = toPixels(toCanvas.applyToRect(extent), scale_, canvas_);
 
     bool versionChanged = ancestorChanged;
-    bool changed = ancestorChanged || view.hasRunningAnimations();
+    bool changed = ancestorChanged || now.animating;
     if (auto old = previous_.find(&view); old != previous_.end()) {
         versionChanged = versionChanged || old->second.version != now.version;
-        changed = changed || versionChanged || old->second.own != now.own ||
-                  old->second.opacity != now.opacity;
+        // An animation that just ended jumps to its model value.
+        changed = changed || versionChanged || old->second.animating ||
+                  old->second.own != now.own || old->second.opacity != now.opacity;
         if (changed) {
             region.add(old->second.own);
         }
@@ -90,8 +100,12 @@ PixelRect DamageTracker::visit(View& view, const AffineTransform& parentToCanvas
         changed = true;
         versionChanged = true;
     }
+    const Rect dirty = view.takeDirtyRect();
     if (changed) {
         region.add(now.own);
+    } else if (!dirty.isEmpty()) {
+        // A pixel more all round: the picture may be sampled between pixels.
+        region.add(toPixels(toCanvas.applyToRect(dirty.insetBy(-1, -1)), scale_, canvas_));
     }
     now.tree = now.own;
     // Index loop, as the renderer: stay safe should a subview go during the walk.

@@ -406,6 +406,20 @@ void View::markDisplayDirty() {
     displayVersion_ = gDisplayGeneration.fetch_add(1) + 1;
 }
 
+void View::setNeedsDisplayInRect(const Rect& rect) {
+    if (rect.isEmpty()) {
+        return;
+    }
+    dirtyRect_ = dirtyRect_.unionWith(rect);
+    markPresentationChanged();
+}
+
+Rect View::takeDirtyRect() {
+    const Rect r = dirtyRect_;
+    dirtyRect_ = Rect();
+    return r;
+}
+
 void View::markPresentationChanged() {
     gDisplayGeneration.fetch_add(1);
 }

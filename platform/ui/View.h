@@ -132,9 +132,18 @@ public:
     // True for views whose draw reads the pixels already painted behind them (a blur): the
     // compositor then redraws all of such a view whenever any part of it is redrawn.
     virtual bool drawsFromBackdrop() const { return false; }
+    // False for a draw that paints curves or slanted edges: cairo may round the edge pixels
+    // of such a shape a little differently when a clip cuts it, so the compositor redraws
+    // all of the view whenever any part of it is redrawn.
+    virtual bool drawIsRectilinear() const { return true; }
     void setNeedsDisplay() { markDisplayDirty(); }
     // Marks this view's drawing (and its subtree's) as changed.
     void markDisplayDirty();
+    // Marks only part of this view's own drawing (bounds coordinates) as changed; its place
+    // and its subviews stay as they were.
+    void setNeedsDisplayInRect(const Rect& rect);
+    // The parts marked since the last call, for the compositor; empty if none.
+    Rect takeDirtyRect();
     // Changes with each markDisplayDirty; unique over all views ever made.
     uint64_t displayVersion() const { return displayVersion_; }
     // Rises on any change that affects what is drawn; the compositor looks for damage then.
@@ -212,6 +221,7 @@ private:
     int tag_ = 0;
     bool needsLayout_ = true;
     uint64_t displayVersion_ = 0;
+    Rect dirtyRect_;
 
     View* superview_ = nullptr;
     std::vector<std::shared_ptr<View>> subviews_;
