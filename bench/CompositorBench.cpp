@@ -6,9 +6,13 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -83,19 +87,89 @@ std::shared_ptr<View> boardScene(double scale) {
     return root;
 }
 
+// One copy of a whole frame's pixels (3 MiB at 1x): the yardstick the frames are given in.
+double frameCopySeconds(double scale) {
+    const size_t bytes = static_cast<size_t>(768 * scale) * static_cast<size_t>(1024 * scale) * 4;
+    std::vector<unsigned char> from(bytes, 1);
+    std::vector<unsigned char> to(bytes, 0);
+    std::vector<double> runs;
+    for (int i = 0; i < 41; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        runs.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::nth_element(runs.begin(), runs.begin() + 20, runs.end());
+    return runs[20];
+}
+
+// Times the loop and reports it as a ratio to a frame copy measured in the same run.
+template <typename Frame> void timeFrames(benchmark::State& state, double scale, Frame frame) {
+    const double copy = frameCopySeconds(scale);
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        frame();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["frame_copies"] = total / static_cast<double>(state.iterations()) / copy;
+    state.counters["copy_us"] = copy * 1e6;
+    state.SetLabel(scale == 1 ? "768x1024 @1x" : "768x1024 @2x");
+}
+
+void BM_MemcpyFrame(benchmark::State& state) {
+    const double scale = static_cast<double>(state.range(0));
+    const size_t bytes = static_cast<size_t>(768 * scale) * static_cast<size_t>(1024 * scale) * 4;
+    std::vector<unsigned char> from(bytes, 1);
+    std::vector<unsigned char> to(bytes, 0);
+    timeFrames(state, scale, [&] {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    });
+}
+
 void BM_ComposeBoardFrame(benchmark::State& state) {
     const double scale = static_cast<double>(state.range(0));
     Compositor compositor(Size(768, 1024), scale);
     compositor.setRootView(boardScene(scale));
     compositor.render(); // first frame makes the surface and warms the font caches
-    for (auto _ : state) {
+    timeFrames(state, scale, [&] {
         compositor.render();
         benchmark::DoNotOptimize(compositor.surface());
-    }
-    state.SetLabel(scale == 1 ? "768x1024 @1x" : "768x1024 @2x");
+    });
 }
 
+// The common animated frame: one token moves a little and one plate pulses.
+void BM_ComposeTokenAndPlateFrame(benchmark::State& state) {
+    const double scale = static_cast<double>(state.range(0));
+    Compositor compositor(Size(768, 1024), scale);
+    const auto root = boardScene(scale);
+    compositor.setRootView(root);
+    compositor.render();
+    View& token = *root->subviews()[1 + 45];
+    View& plate = *root->subviews().back();
+    const Point home = token.center();
+    int step = 0;
+    timeFrames(state, scale, [&] {
+        ++step;
+        token.setCenter({home.x + (step % 20) * 1.5, home.y + (step % 20) * 0.75});
+        plate.setAlpha(0.6 + 0.4 * std::fabs(std::sin(step * 0.1)));
+        compositor.renderIfNeeded();
+        benchmark::DoNotOptimize(compositor.surface());
+    });
+}
+
+BENCHMARK(BM_MemcpyFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ComposeBoardFrame)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ComposeTokenAndPlateFrame)
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)

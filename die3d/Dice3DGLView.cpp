@@ -215,7 +215,13 @@ void Dice3DGLView::drawView() {
     if (!presentedLooksTheSame()) {
         framePending_ = true;
         if (!isHidden()) {
-            setNeedsDisplay();
+            // Only where the die was and is now: the rest of the view stays clear.
+            const pf::Rect was = dieBox_;
+            if (readBack()) {
+                setNeedsDisplayInRect(was.unionWith(dieBox_));
+            } else {
+                setNeedsDisplay();
+            }
         }
     }
 }
@@ -365,9 +371,9 @@ bool Dice3DGLView::ensureFrameSurface() {
     return cairo_surface_status(frameSurface_) == CAIRO_STATUS_SUCCESS;
 }
 
-void Dice3DGLView::readBack() {
+bool Dice3DGLView::readBack() {
     if (!framePending_ || !ensureFrameSurface() || !context->makeCurrent()) {
-        return;
+        return false;
     }
     framePending_ = false;
     context->fbo().bindFramebuffer(GL_FRAMEBUFFER_OES, viewFramebuffer);
@@ -379,24 +385,41 @@ void Dice3DGLView::readBack() {
     unsigned char* pixels = cairo_image_surface_get_data(frameSurface_);
     const int stride = cairo_image_surface_get_stride(frameSurface_);
     const size_t row = static_cast<size_t>(backingWidth) * 4;
+    int minX = backingWidth, minY = backingHeight, maxX = -1, maxY = -1;
     for (int y = 0; y < backingHeight; ++y) {
         // GL's rows run bottom up.
         const unsigned char* source =
             readBuffer_.data() + static_cast<size_t>(backingHeight - 1 - y) * row;
         unsigned char* target = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
+        auto* words = reinterpret_cast<uint32_t*>(target);
         if (bgra) {
             std::memcpy(target, source, row);
-            continue;
+        } else {
+            // RGBA bytes to cairo's native-endian ARGB words.
+            for (int x = 0; x < backingWidth; ++x) {
+                const unsigned char* p = source + static_cast<size_t>(x) * 4;
+                words[x] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) |
+                           uint32_t{p[2]};
+            }
         }
-        // RGBA bytes to cairo's native-endian ARGB words.
-        auto* words = reinterpret_cast<uint32_t*>(target);
+        // Where the die has paint (premultiplied: no alpha, no colour).
         for (int x = 0; x < backingWidth; ++x) {
-            const unsigned char* p = source + static_cast<size_t>(x) * 4;
-            words[x] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) |
-                       uint32_t{p[2]};
+            if (words[x] != 0) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = y;
+            }
         }
     }
     cairo_surface_mark_dirty(frameSurface_);
+    const pf::Rect b = bounds();
+    const double sx = b.width() / backingWidth;
+    const double sy = b.height() / backingHeight;
+    dieBox_ = maxX < 0 ? pf::Rect()
+                       : pf::Rect(b.x() + minX * sx, b.y() + minY * sy, (maxX + 1 - minX) * sx,
+                                  (maxY + 1 - minY) * sy);
+    return true;
 }
 
 void Dice3DGLView::draw(cairo_t* cr, const pf::Rect& bounds, double opacity) {

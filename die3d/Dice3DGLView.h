@@ -58,8 +58,9 @@ public:
 
     // One frame: step, read-out, rest test, sounds and the GL drawing (the timer's action).
     void drawView();
-    // The last frame's pixels copied to the compositor's surface (done when drawn anyway).
-    void readBack();
+    // The last frame's pixels copied to the compositor's surface (done when drawn anyway);
+    // false when there was nothing new or it could not be read.
+    bool readBack();
     // The last frame as an image (reads it back first).
     std::shared_ptr<pf::Image> snapshot();
 
@@ -113,6 +114,7 @@ private:
     std::vector<unsigned char> readBuffer_;
     cairo_surface_t* frameSurface_ = nullptr;
     bool framePending_ = false;
+    pf::Rect dieBox_; // where the read-back frame has paint, in bounds coordinates
     std::array<float, 24> presented_{};
     bool hasPresented_ = false;
     uint64_t frames_ = 0;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/render/DamageRegion.h"
+#include "platform/render/DamageTracker.h"
 #include "platform/ui/Geometry.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -14,7 +17,9 @@ class View;
 
 // Draws the root view's presentation tree into a cairo ARGB32 surface of the canvas size
 // (768 x 1024 points by default) at scale 1 or 2. Redraws only when a view changed or an
-// animation is running.
+// animation is running, and then only the damaged rectangles (see DamageTracker): every
+// view that meets them is drawn again in z-order, clipped to them, so the picture is the
+// one a full redraw would make.
 class Compositor {
 public:
     Compositor(); // the screen's size and scale
@@ -29,19 +34,25 @@ public:
     double scale() const { return scale_; }
     Size canvasSize() const { return canvas_; }
 
-    // Draws when something changed since the last drawing or animates; true if it drew.
+    // Draws what changed since the last drawing; true if it drew anything.
     bool renderIfNeeded();
+    // Draws the whole canvas.
     void render();
     bool needsRender() const;
     void setNeedsRender() { forced_ = true; }
     // The surface drawn into (made on first use); pixel size canvas x scale.
     cairo_surface_t* surface();
     uint64_t frameCount() const { return frames_; }
+    // The surface pixels the last drawing painted (the whole canvas after a full frame).
+    const std::vector<PixelRect>& lastDrawnRects() const { return lastDrawn_; }
+    bool lastFrameWasFull() const { return lastFull_; }
 
     bool writePNG(const std::string& path);
 
 private:
     void ensureSurface();
+    PixelRect canvasPixels() const;
+    void draw(const DamageRegion* clip);
 
     std::shared_ptr<View> root_;
     Size canvas_;
@@ -50,6 +61,10 @@ private:
     uint64_t drawnGeneration_ = 0;
     bool forced_ = true;
     uint64_t frames_ = 0;
+    DamageTracker tracker_;
+    DamageRegion damage_;
+    std::vector<PixelRect> lastDrawn_;
+    bool lastFull_ = false;
 };
 
 } // namespace pf

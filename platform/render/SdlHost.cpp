@@ -10,9 +10,9 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cairo.h>
+#include <cctype>
 #include <climits>
 #include <cmath>
-#include <cctype>
 #include <cstdio>
 #include <string_view>
 
@@ -49,9 +49,11 @@ bool driverAskedFor(std::string_view driver) {
     while (!list.empty()) {
         const size_t comma = list.find(',');
         const std::string_view name = list.substr(0, comma);
-        if (name.size() == driver.size() &&
-            std::equal(name.begin(), name.end(), driver.begin(),
-                       [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); })) {
+        if (name.size() == driver.size() && std::equal(name.begin(), name.end(), driver.begin(),
+                                                       [](unsigned char a, unsigned char b) {
+                                                           return std::tolower(a) ==
+                                                                  std::tolower(b);
+                                                       })) {
             return true;
         }
         list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
@@ -73,11 +75,8 @@ SdlHost::~SdlHost() {
     Application::shared().setIconBadgeObserver({});
     dispatcher_.setRootView(nullptr);
     compositor_.setRootView(nullptr);
-    if (texture_) {
-        SDL_DestroyTexture(texture_);
-    }
-    if (renderer_) {
-        SDL_DestroyRenderer(renderer_);
+    if (canvasSurface_) {
+        SDL_FreeSurface(canvasSurface_);
     }
     if (window_) {
         SDL_DestroyWindow(window_);
@@ -96,8 +95,8 @@ bool SdlHost::open(Application& application) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // The die draws with GL ES on an EGL context of this thread; a GL window renderer (GLX)
     // would keep its own context current here, and the two cannot both be current. The
-    // canvas is a cairo image anyway, so the window is filled without GL.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // canvas is a cairo image anyway, so the window is filled without GL, through the
+    // window's own surface.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "pawnfare: no display: %s (%s)\n", SDL_GetError(), kNoDisplayHelp);
@@ -129,17 +128,14 @@ bool SdlHost::open(Application& application) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, width / 4, height / 4);
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) {
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (!screen) {
         std::fprintf(stderr, "pawnfare: cannot draw into the window: %s\n", SDL_GetError());
         return false;
     }
 
     // A drawable larger than the window is a high-density screen: draw at twice the points.
-    int drawableWidth = 0;
-    int drawableHeight = 0;
-    SDL_GetRendererOutputSize(renderer_, &drawableWidth, &drawableHeight);
-    const double scale = drawableWidth >= width * 3 / 2 ? 2.0 : 1.0;
+    const double scale = screen->w >= width * 3 / 2 ? 2.0 : 1.0;
     Screen::setScale(scale);
     compositor_.setScale(scale);
 
@@ -376,26 +372,65 @@ void SdlHost::updateTitle(int badge) {
     SDL_SetWindowTitle(window_, title.c_str());
 }
 
-bool SdlHost::ensureTexture() {
+bool SdlHost::ensureCanvasSurface() {
     cairo_surface_t* surface = compositor_.surface();
-    const int w = cairo_image_surface_get_width(surface);
-    const int h = cairo_image_surface_get_height(surface);
-    if (texture_ && w == textureWidth_ && h == textureHeight_) {
+    unsigned char* pixels = cairo_image_surface_get_data(surface);
+    if (canvasSurface_ && pixels == canvasPixels_) {
         return true;
     }
-    if (texture_) {
-        SDL_DestroyTexture(texture_);
+    if (canvasSurface_) {
+        SDL_FreeSurface(canvasSurface_);
     }
-    // Cairo's ARGB32 is a native-endian 32-bit word, as SDL's ARGB8888.
-    texture_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    textureWidth_ = w;
-    textureHeight_ = h;
-    return texture_ != nullptr;
+    // Cairo's ARGB32 is a native-endian 32-bit word, as SDL's ARGB8888; the canvas is
+    // opaque (the compositor starts from black), so it is copied, not blended.
+    canvasSurface_ = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface), 32,
+        cairo_image_surface_get_stride(surface), SDL_PIXELFORMAT_ARGB8888);
+    canvasPixels_ = canvasSurface_ ? pixels : nullptr;
+    if (canvasSurface_) {
+        SDL_SetSurfaceBlendMode(canvasSurface_, SDL_BLENDMODE_NONE);
+    }
+    return canvasSurface_ != nullptr;
+}
+
+void SdlHost::presentWhole(SDL_Surface* screen) {
+    const SdlLetterbox::Placement p = letterbox_.placeIn(screen->w, screen->h);
+    SDL_Rect target{static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)),
+                    static_cast<int>(std::lround(p.width)),
+                    static_cast<int>(std::lround(p.height))};
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+    if (target.w == canvasSurface_->w && target.h == canvasSurface_->h) {
+        SDL_BlitSurface(canvasSurface_, nullptr, screen, &target);
+    } else {
+        // The smooth stretch wants the screen's own pixel format.
+        SDL_Surface* source = canvasSurface_->format->format == screen->format->format
+                                  ? canvasSurface_
+                                  : SDL_ConvertSurface(canvasSurface_, screen->format, 0);
+        if (!source || SDL_SoftStretchLinear(source, nullptr, screen, &target) != 0) {
+            SDL_BlitScaled(canvasSurface_, nullptr, screen, &target);
+        }
+        if (source && source != canvasSurface_) {
+            SDL_FreeSurface(source);
+        }
+    }
+    SDL_UpdateWindowSurface(window_);
+}
+
+void SdlHost::presentDrawnRects(SDL_Surface* screen, int left, int top) {
+    std::vector<SDL_Rect> shown;
+    for (const PixelRect& r : compositor_.lastDrawnRects()) {
+        SDL_Rect source{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+        SDL_Rect target{left + r.x0, top + r.y0, source.w, source.h};
+        SDL_BlitSurface(canvasSurface_, &source, screen, &target);
+        shown.push_back({left + r.x0, top + r.y0, source.w, source.h});
+    }
+    if (!shown.empty()) {
+        SDL_UpdateWindowSurfaceRects(window_, shown.data(), static_cast<int>(shown.size()));
+    }
 }
 
 void SdlHost::presentIfNeeded() {
-    if (!renderer_) {
+    if (!window_) {
         return;
     }
     syncRootView();
@@ -404,26 +439,28 @@ void SdlHost::presentIfNeeded() {
     if (!drew && !needsPresent_) {
         return;
     }
-    if (!ensureTexture()) {
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (!screen || !ensureCanvasSurface()) {
+        needsPresent_ = true; // what was drawn must still reach the screen
         return;
     }
-    if (drew || presents_ == 0) {
-        cairo_surface_t* surface = compositor_.surface();
-        cairo_surface_flush(surface);
-        SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surface),
-                          cairo_image_surface_get_stride(surface));
+    const SdlLetterbox::Placement p = letterbox_.placeIn(screen->w, screen->h);
+    const int left = static_cast<int>(std::lround(p.x));
+    const int top = static_cast<int>(std::lround(p.y));
+    // One canvas pixel per window pixel: what was not drawn again is on screen already.
+    const bool oneToOne =
+        std::lround(p.width) == canvasSurface_->w && std::lround(p.height) == canvasSurface_->h;
+    const bool sameScreen =
+        screen == lastScreen_ && screen->w == lastScreenWidth_ && screen->h == lastScreenHeight_;
+    if (needsPresent_ || presents_ == 0 || !oneToOne || !sameScreen ||
+        compositor_.lastFrameWasFull()) {
+        presentWhole(screen);
+    } else {
+        presentDrawnRects(screen, left, top);
     }
-    int outputWidth = 0;
-    int outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-    const SdlLetterbox::Placement p = letterbox_.placeIn(outputWidth, outputHeight);
-    const SDL_Rect target{static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)),
-                          static_cast<int>(std::lround(p.width)),
-                          static_cast<int>(std::lround(p.height))};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-    SDL_RenderPresent(renderer_);
+    lastScreen_ = screen;
+    lastScreenWidth_ = screen->w;
+    lastScreenHeight_ = screen->h;
     needsPresent_ = false;
     ++presents_;
 }

@@ -14,8 +14,7 @@
 
 typedef union SDL_Event SDL_Event;
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 
 namespace pf {
 
@@ -27,7 +26,9 @@ class Window;
 // canvas points, hands typing to the first responder and reports focus and
 // closing as life-cycle events. It drives the main run loop, sleeping in SDL's
 // event wait until input arrives, a run-loop item falls due or another thread
-// posts; nothing is redrawn or presented while nothing changes.
+// posts; nothing is redrawn or presented while nothing changes. The picture goes
+// to the window's own surface without a renderer: at one canvas pixel per window
+// pixel only the rectangles the compositor drew again are copied and shown.
 class SdlHost final : public ApplicationHost {
 public:
     struct Options {
@@ -61,7 +62,9 @@ private:
     void presentIfNeeded();
     void updateTextInput();
     void updateTitle(int badge);
-    bool ensureTexture();
+    bool ensureCanvasSurface();
+    void presentWhole(SDL_Surface* screen);
+    void presentDrawnRects(SDL_Surface* screen, int left, int top);
     int touchIdForFinger(int64_t finger);
     Point fingerToCanvas(float x, float y) const;
 
@@ -73,10 +76,11 @@ private:
     Application* application_ = nullptr;
     Window* rootView_ = nullptr;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int textureWidth_ = 0;
-    int textureHeight_ = 0;
+    SDL_Surface* canvasSurface_ = nullptr; // wraps the compositor's pixels
+    unsigned char* canvasPixels_ = nullptr;
+    SDL_Surface* lastScreen_ = nullptr;
+    int lastScreenWidth_ = 0;
+    int lastScreenHeight_ = 0;
     bool videoStarted_ = false;
     bool needsPresent_ = true;
     bool mouseDown_ = false;

@@ -272,7 +272,7 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
     loop.performAfter(std::max(0.0, ctx.delay) + anim->duration, [] { Animation::finishDue(); });
     if (!e.frameTimer && e.frameTimerEnabled) {
         e.frameTimer =
-            loop.scheduleTimer(kFrameInterval, true, [](Timer&) { View::markDisplayDirty(); });
+            loop.scheduleTimer(kFrameInterval, true, [](Timer&) { View::markPresentationChanged(); });
     }
     return true;
 }
@@ -327,7 +327,7 @@ void Animation::finishDue() {
         endAnimation(*anim, anim->view != nullptr); // superseded ones have left their view
     }
     if (onScreen > 0) {
-        View::markDisplayDirty();
+        View::markPresentationChanged();
     }
     stopFrameTimerIfIdle();
 }

@@ -29,6 +29,8 @@ public:
     static constexpr double kRadius = 12;
 
     void draw(cairo_t* cr, const Rect& bounds, double opacity) override;
+    bool drawIsRectilinear() const override { return false; }
+    bool drawsFromBackdrop() const override { return true; }
 
 private:
     bool drawBlurredBackdrop(cairo_t* cr, const Rect& bounds, double opacity);

@@ -96,6 +96,14 @@ Rect ImageView::imageRectForContentMode(ContentMode mode, Size img, const Rect& 
     return b;
 }
 
+Rect ImageView::drawingExtent(const Rect& bounds) const {
+    const auto image = displayedImage();
+    if (!image) {
+        return bounds;
+    }
+    return bounds.unionWith(imageRectForContentMode(contentMode(), image->size(), bounds));
+}
+
 void ImageView::draw(cairo_t* cr, const Rect& bounds, double opacity) {
     const auto image = displayedImage();
     if (!image) {

@@ -30,6 +30,8 @@ public:
 
     Size sizeThatFits(Size size) const override;
     void draw(cairo_t* cr, const Rect& bounds, double opacity) override;
+    // An image larger than the bounds may stick out by its content mode.
+    Rect drawingExtent(const Rect& bounds) const override;
     // Where the image lands in bounds for the content mode.
     static Rect imageRectForContentMode(ContentMode mode, Size imageSize, const Rect& bounds);
 

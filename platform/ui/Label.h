@@ -50,6 +50,10 @@ public:
 
     Size sizeThatFits(Size size) const override;
     void draw(cairo_t* cr, const Rect& bounds, double opacity) override;
+    // Glyphs are composited as pictures; pattern colours fill the glyphs' outlines.
+    bool drawIsRectilinear() const override {
+        return !textColor_.isPattern() && !shadowColor_.isPattern();
+    }
 
 private:
     void sizeChanged();

@@ -32,6 +32,7 @@ public:
     Rect thumbRect() const;
 
     void draw(cairo_t* cr, const Rect& bounds, double opacity) override;
+    bool drawIsRectilinear() const override { return false; }
 
 protected:
     bool beginTracking(Touch& touch) override;

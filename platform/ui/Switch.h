@@ -21,6 +21,7 @@ public:
     void setOnTintColor(const Color& color);
 
     void draw(cairo_t* cr, const Rect& bounds, double opacity) override;
+    bool drawIsRectilinear() const override { return false; }
 
 protected:
     bool beginTracking(Touch& touch) override;

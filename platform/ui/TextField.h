@@ -68,6 +68,7 @@ public:
     Rect textRect() const;
 
     void draw(cairo_t* cr, const Rect& bounds, double opacity) override;
+    bool drawIsRectilinear() const override { return false; }
     void willMoveToSuperview(View* newSuperview) override;
 
 protected:

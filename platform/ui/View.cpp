@@ -25,9 +25,9 @@ template <typename T> T as(const AnimatedValue& v) {
 
 } // namespace
 
-View::View() = default;
+View::View() : displayVersion_(gDisplayGeneration.fetch_add(1) + 1) {}
 
-View::View(const Rect& frame) {
+View::View(const Rect& frame) : View() {
     // Never animated, even when made inside an animation block.
     const Rect f = frame.standardized();
     bounds_ = {0, 0, f.size.width, f.size.height};
@@ -41,7 +41,7 @@ View::~View() {
     for (auto& sub : subviews_) {
         sub->superview_ = nullptr;
     }
-    markDisplayDirty();
+    markPresentationChanged();
 }
 
 // Geometry ----------------------------------------------------------------
@@ -280,7 +280,8 @@ void View::attachSubview(std::shared_ptr<View> view, size_t index) {
         subviews_.erase(it);
         index = std::min(index, subviews_.size());
         subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
-        markDisplayDirty();
+        // A new place in z-order changes pixels only where the view overlaps others.
+        view->markDisplayDirty();
         return;
     }
     view->willMoveToSuperview(this);
@@ -290,7 +291,7 @@ void View::attachSubview(std::shared_ptr<View> view, size_t index) {
     view->superview_ = this;
     view->didMoveToSuperview();
     didAddSubview(view.get());
-    markDisplayDirty();
+    markPresentationChanged();
 }
 
 void View::bringSubviewToFront(const View* view) {
@@ -298,7 +299,7 @@ void View::bringSubviewToFront(const View* view) {
                            [view](const auto& s) { return s.get() == view; });
     if (it != subviews_.end()) {
         std::rotate(it, it + 1, subviews_.end());
-        markDisplayDirty();
+        subviews_.back()->markDisplayDirty();
     }
 }
 
@@ -307,7 +308,7 @@ void View::sendSubviewToBack(const View* view) {
                            [view](const auto& s) { return s.get() == view; });
     if (it != subviews_.end()) {
         std::rotate(subviews_.begin(), it, it + 1);
-        markDisplayDirty();
+        subviews_.front()->markDisplayDirty();
     }
 }
 
@@ -324,7 +325,7 @@ void View::detachFromSuperview() {
         // Keep ourselves alive until the caller is done with us.
         std::shared_ptr<View> keep = std::move(*it);
         parent->subviews_.erase(it);
-        markDisplayDirty();
+        markPresentationChanged();
         keep.reset();
     }
 }
@@ -372,7 +373,7 @@ View* View::rootView() {
 
 void View::setNeedsLayout() {
     needsLayout_ = true;
-    markDisplayDirty();
+    markPresentationChanged();
 }
 
 void View::layoutIfNeeded() {
@@ -397,15 +398,29 @@ void View::sizeToFit() {
 
 void View::draw(cairo_t*, const Rect&, double) {}
 
-void View::setNeedsDisplay() {
-    markDisplayDirty();
-}
-
 uint64_t View::displayGeneration() {
     return gDisplayGeneration.load();
 }
 
 void View::markDisplayDirty() {
+    displayVersion_ = gDisplayGeneration.fetch_add(1) + 1;
+}
+
+void View::setNeedsDisplayInRect(const Rect& rect) {
+    if (rect.isEmpty()) {
+        return;
+    }
+    dirtyRect_ = dirtyRect_.unionWith(rect);
+    markPresentationChanged();
+}
+
+Rect View::takeDirtyRect() {
+    const Rect r = dirtyRect_;
+    dirtyRect_ = Rect();
+    return r;
+}
+
+void View::markPresentationChanged() {
     gDisplayGeneration.fetch_add(1);
 }
 

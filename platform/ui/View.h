@@ -127,10 +127,30 @@ public:
     // border, the compositor passes its alpha as opacity instead of compositing a group,
     // so draw must paint with that opacity.
     virtual void draw(cairo_t* cr, const Rect& bounds, double opacity);
-    void setNeedsDisplay();
-    // Rises on any change that affects what is drawn; the compositor redraws on a change.
+    // Where draw may paint, in bounds coordinates, given the bounds (the bounds by default).
+    virtual Rect drawingExtent(const Rect& bounds) const { return bounds; }
+    // True for views whose draw reads the pixels already painted behind them (a blur): the
+    // compositor then redraws all of such a view whenever any part of it is redrawn.
+    virtual bool drawsFromBackdrop() const { return false; }
+    // False for a draw that paints curves or slanted edges: cairo may round the edge pixels
+    // of such a shape a little differently when a clip cuts it, so the compositor redraws
+    // all of the view whenever any part of it is redrawn.
+    virtual bool drawIsRectilinear() const { return true; }
+    void setNeedsDisplay() { markDisplayDirty(); }
+    // Marks this view's drawing (and its subtree's) as changed.
+    void markDisplayDirty();
+    // Marks only part of this view's own drawing (bounds coordinates) as changed; its place
+    // and its subviews stay as they were.
+    void setNeedsDisplayInRect(const Rect& rect);
+    // The parts marked since the last call, for the compositor; empty if none.
+    Rect takeDirtyRect();
+    // Changes with each markDisplayDirty; unique over all views ever made.
+    uint64_t displayVersion() const { return displayVersion_; }
+    // Rises on any change that affects what is drawn; the compositor looks for damage then.
     static uint64_t displayGeneration();
-    static void markDisplayDirty();
+    // Something may look different (presentation values moved, a view came or went)
+    // without one view's own drawing having changed.
+    static void markPresentationChanged();
 
     // Coordinates. A null view means canvas points (the root view's superview space).
     Point convertPointToView(Point point, const View* view) const;
@@ -200,6 +220,8 @@ private:
     bool userInteractionEnabled_ = true;
     int tag_ = 0;
     bool needsLayout_ = true;
+    uint64_t displayVersion_ = 0;
+    Rect dirtyRect_;
 
     View* superview_ = nullptr;
     std::vector<std::shared_ptr<View>> subviews_;

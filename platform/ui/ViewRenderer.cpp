@@ -47,7 +47,8 @@ Rect subtreeExtent(const View& v) {
     return r;
 }
 
-void drawBody(cairo_t* cr, View& v, const Rect& bounds, const Color& bg, double opacity) {
+void drawBody(cairo_t* cr, View& v, const Rect& bounds, const Color& bg, double opacity,
+              const ViewRenderer::SkipTest* skip) {
     const double radius = std::min(v.cornerRadius(), std::min(bounds.width(), bounds.height()) / 2);
     if (hasBackground(v, bg)) {
         ViewRenderer::addRoundedRect(cr, bounds, radius);
@@ -62,7 +63,7 @@ void drawBody(cairo_t* cr, View& v, const Rect& bounds, const Color& bg, double 
     // Index loop: a subclass's draw never edits the tree, but stay safe if one does.
     for (size_t i = 0; i < v.subviews().size(); ++i) {
         std::shared_ptr<View> sub = v.subviews()[i];
-        ViewRenderer::drawInSuperviewSpace(cr, *sub);
+        ViewRenderer::drawInSuperviewSpace(cr, *sub, skip);
     }
     cairo_restore(cr);
     if (hasBorder(v)) {
@@ -109,8 +110,8 @@ void ViewRenderer::fillPath(cairo_t* cr, const Color& color, double opacity) {
     cairo_fill(cr);
 }
 
-void ViewRenderer::drawInSuperviewSpace(cairo_t* cr, View& view) {
-    if (view.isHidden()) {
+void ViewRenderer::drawInSuperviewSpace(cairo_t* cr, View& view, const SkipTest* skip) {
+    if (view.isHidden() || (skip && (*skip)(view))) {
         return;
     }
     const double alpha = view.presentationAlpha();
@@ -119,16 +120,16 @@ void ViewRenderer::drawInSuperviewSpace(cairo_t* cr, View& view) {
     }
     cairo_save(cr);
     applyTransform(cr, view.transformToSuperview(true));
-    drawContents(cr, view, alpha);
+    drawContents(cr, view, alpha, skip);
     cairo_restore(cr);
 }
 
-void ViewRenderer::drawContents(cairo_t* cr, View& view, double opacity) {
+void ViewRenderer::drawContents(cairo_t* cr, View& view, double opacity, const SkipTest* skip) {
     const Rect bounds = view.presentationBounds();
     const Color bg = view.presentationBackgroundColor();
     const bool leaf = view.subviews().empty() && !hasBackground(view, bg) && !hasBorder(view);
     if (opacity >= 1.0 || leaf) {
-        drawBody(cr, view, bounds, bg, std::min(opacity, 1.0));
+        drawBody(cr, view, bounds, bg, std::min(opacity, 1.0), skip);
         return;
     }
     // Group opacity: the tree fades as one picture, overlaps included.
@@ -137,7 +138,7 @@ void ViewRenderer::drawContents(cairo_t* cr, View& view, double opacity) {
     cairo_rectangle(cr, extent.x(), extent.y(), extent.width(), extent.height());
     cairo_clip(cr);
     cairo_push_group(cr);
-    drawBody(cr, view, bounds, bg, 1.0);
+    drawBody(cr, view, bounds, bg, 1.0, skip);
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, opacity);
     cairo_restore(cr);

@@ -2,6 +2,8 @@
 
 #include "platform/ui/Geometry.h"
 
+#include <functional>
+
 typedef struct _cairo cairo_t;
 
 namespace pf {
@@ -13,10 +15,15 @@ class View;
 // snapshots.
 class ViewRenderer {
 public:
+    // True for a view whose whole tree lies outside what is being redrawn.
+    using SkipTest = std::function<bool(const View&)>;
+
     // Draws view as its superview would, cr being in the superview's bounds coordinates.
-    static void drawInSuperviewSpace(cairo_t* cr, View& view);
+    // Views for which skip answers true are left out with their trees.
+    static void drawInSuperviewSpace(cairo_t* cr, View& view, const SkipTest* skip = nullptr);
     // Draws view's content and subviews, cr being in view's own bounds coordinates.
-    static void drawContents(cairo_t* cr, View& view, double opacity);
+    static void drawContents(cairo_t* cr, View& view, double opacity,
+                             const SkipTest* skip = nullptr);
     // Runs pending layout in the whole tree.
     static void layoutTree(View& view);
     // Fills the current path (consumed) with a solid or pattern colour at opacity.
