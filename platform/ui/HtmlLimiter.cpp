@@ -446,24 +446,24 @@ private:
                 const size_t room = limits_.maxStyleBytes - std::min(styleBytes_,
                                                                      limits_.maxStyleBytes);
                 // Every element is matched against every selector, and keeps those it matched.
-                size_t end = 0;
+                size_t kept = 0;
                 for (size_t k = 0; k < content.size() && k < room; ++k) {
                     if (content[k] == ',' || content[k] == '}') {
                         if (++selectors_ > limits_.maxSelectors) {
                             break;
                         }
                         if (content[k] == '}') {
-                            end = k + 1;
+                            kept = k + 1;
                         }
                     }
                     if (k + 1 == content.size()) {
-                        end = content.size();
+                        kept = content.size();
                     }
                 }
-                if (end < content.size()) {
+                if (kept < content.size()) {
                     cut_ = true;
                 }
-                content = content.substr(0, end);
+                content = content.substr(0, kept);
                 styleBytes_ += content.size();
                 out_.append(content);
             } else {
