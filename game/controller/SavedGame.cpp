@@ -27,6 +27,12 @@ SavedValue toSavedValue(const pf::PlistValue& value) {
     if (value.isBool()) {
         return SavedValue::ofBool(value.boolValue());
     }
+    if (value.isOutOfRangeInteger()) {
+        // Beyond 64 bits: the refusal names the digits as the file holds them.
+        SavedValue tooLarge = SavedValue::ofInteger(value.integerValue());
+        tooLarge.text = value.stringValue();
+        return tooLarge;
+    }
     if (value.isInteger()) {
         return SavedValue::ofInteger(value.integerValue());
     }

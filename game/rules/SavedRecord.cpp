@@ -77,8 +77,9 @@ public:
         }
         if (value->integer < std::numeric_limits<int>::min() ||
             value->integer > std::numeric_limits<int>::max()) {
-            failWith(quoted(key) + " is " + std::to_string(value->integer) +
-                     ", too large for an integer");
+            const std::string digits =
+                value->text.empty() ? std::to_string(value->integer) : value->text;
+            failWith(quoted(key) + " is " + digits + ", too large for an integer");
             return 0;
         }
         return static_cast<int>(value->integer);

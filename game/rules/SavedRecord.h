@@ -19,7 +19,7 @@ struct SavedValue {
     Type type = Type::Other;
     bool boolean = false;
     int64_t integer = 0;
-    std::string text;
+    std::string text; // a string's text; an integer's digits when it is beyond 64 bits
 
     static SavedValue ofBool(bool value) { return {Type::Bool, value, 0, {}}; }
     static SavedValue ofInteger(int64_t value) { return {Type::Integer, false, value, {}}; }

@@ -196,6 +196,24 @@ TEST_F(SavedGameTest, ABadRecordIsNeverOfferedAndGoesForGood) {
     }
 }
 
+// libplist reads an integer beyond 64 bits as -1; the refusal must name it as it stands.
+TEST_F(SavedGameTest, AnIntegerBeyondSixtyFourBitsIsRefusedAsTooLarge) {
+    for (const std::string digits : {"99999999999999999999", "-99999999999999999999"}) {
+        SCOPED_TRACE(digits);
+        storeRecord(sampleRecord(GameStateThrow));
+        editFileRawValue("p3.kickOffCounter", "<integer>" + digits + "</integer>");
+        buildInWindow();
+        testing::internal::CaptureStderr();
+        appear();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "pawnfare: saved game discarded: \"p3.kickOffCounter\" is " + digits +
+                      ", too large for an integer\n");
+        EXPECT_FALSE(isShowingAlert());
+        EXPECT_FALSE(fileHasKey("gameState"));
+        pf::test::resetAlerts();
+    }
+}
+
 struct HostileRecord {
     const char* what;
     SavedRecord record;
@@ -270,7 +288,7 @@ TEST_F(SavedGameTest, ANameThatIsNotUtf8IsRefused) {
     for (const std::string& name : names) {
         SCOPED_TRACE(testing::PrintToString(name));
         storeRecord(sampleRecord(GameStateThrow));
-        editFileRawString("p2.name", name);
+        editFileRawValue("p2.name", "<string>" + name + "</string>");
         ASSERT_TRUE(pf::UserDefaults::standard().objectForKey("p2.name"));
         ASSERT_EQ(pf::UserDefaults::standard().objectForKey("p2.name")->stringValue(), name)
             << "the file reads back as written";

@@ -110,14 +110,14 @@ void SavedGameTest::editFile(const std::string& key, pf::PlistValue value) {
     pf::UserDefaults::resetStandardForTesting();
 }
 
-void SavedGameTest::editFileRawString(const std::string& key, const std::string& bytes) {
-    const std::string marker = "raw-string-marker-0d1f";
-    editFile(key, pf::PlistValue(marker));
+void SavedGameTest::editFileRawValue(const std::string& key, const std::string& xml) {
+    const std::string marker = "<string>raw-value-marker-0d1f</string>";
+    editFile(key, pf::PlistValue(std::string("raw-value-marker-0d1f")));
     std::ifstream in(xdg.defaultsPath(), std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t at = text.find(marker);
     ASSERT_NE(at, std::string::npos);
-    text.replace(at, marker.size(), bytes);
+    text.replace(at, marker.size(), xml);
     std::ofstream out(xdg.defaultsPath(), std::ios::binary | std::ios::trunc);
     out << text;
     out.close();

@@ -32,9 +32,9 @@ protected:
     // Writes one value straight into the defaults file, as a hand edit would, and
     // has the defaults read the file again.
     void editFile(const std::string& key, pf::PlistValue value);
-    // Puts raw bytes in the file as a string value: our own writer cannot produce
-    // text XML cannot hold, a hand-edited or hostile file can.
-    void editFileRawString(const std::string& key, const std::string& bytes);
+    // Puts a value's XML in the file as it stands: our own writer cannot produce
+    // text XML cannot hold or an integer beyond 64 bits, a hostile file can.
+    void editFileRawValue(const std::string& key, const std::string& xml);
 
     // The defaults file read from disk now; nothing when absent or unreadable.
     std::optional<pf::PlistValue> fileOnDisk() const;
