@@ -28,6 +28,8 @@ struct SavedValue {
         return {Type::String, false, 0, std::move(value)};
     }
     static SavedValue ofOther() { return {}; }
+
+    bool operator==(const SavedValue&) const = default;
 };
 
 struct SavedToken {
