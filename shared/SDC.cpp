@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <unordered_map>
 
 namespace {
 
@@ -34,6 +35,8 @@ struct SettingsState {
     int themeIndex = -1;
     std::optional<std::string> themeName;
     ThemeFlags flags;
+    // file -> path inside the current theme's bundle; emptied when the theme changes.
+    std::unordered_map<std::string, std::string> themePaths;
 };
 
 SettingsState& state() {
@@ -163,6 +166,7 @@ void SDC::setTheme(const std::string& name) {
     SettingsState& settings = state();
     settings.themeIndex = static_cast<int>(found - list.begin());
     settings.themeName = name;
+    settings.themePaths.clear();
     const pf::PlistDictionary* dictionary = found->dictionary ? &*found->dictionary : nullptr;
     settings.flags.rotateFiguresOnPath = flag(dictionary, "rotateFiguresOnPath");
     settings.flags.rotateGlowOnPath = flag(dictionary, "rotateGlowOnPath");
@@ -232,8 +236,16 @@ bool SDC::wobbleOnlyEndOfPath() {
 }
 
 std::shared_ptr<pf::Image> SDC::themeImage(const std::string& file) {
-    const std::optional<std::string> path = themeFile(file);
-    return path ? pf::Image::imageNamed(*path) : nullptr;
+    // Asked for many times a frame: the path is built once per theme and file.
+    SettingsState& settings = state();
+    if (!settings.themeName) {
+        return nullptr;
+    }
+    auto found = settings.themePaths.find(file);
+    if (found == settings.themePaths.end()) {
+        found = settings.themePaths.emplace(file, *themeFile(file)).first;
+    }
+    return pf::Image::imageNamed(found->second);
 }
 
 std::shared_ptr<pf::Image> SDC::themeImageStretchableCap(const std::string& file, float cap) {

@@ -4,6 +4,7 @@
 #include "game/board/BoardHost.h"
 #include "game/controller/GameObserver.h"
 #include "game/rules/GameState.h"
+#include "game/rules/SavedRecord.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -226,6 +227,10 @@ private:
     void showManualPanel();
 
     std::string boardLoadError_;
+    // The values the last save wrote and the settings' change stamp after it:
+    // while the stamp holds, a save writes only what differs.
+    std::vector<SavedRecordEntry> lastSavedValues_;
+    uint64_t lastSaveStamp_ = 0;
     // A move or take-out runs; its places are already advanced.
     bool moveInFlight_ = false;
     // One value per throw step: the step asked for a throw, and a throw runs.

@@ -15,6 +15,7 @@
 #include "shared/SDC.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -151,10 +152,28 @@ void PawnfareViewController::saveGameState() {
     record.dice = dice;
 
     pf::UserDefaults& defaults = pf::UserDefaults::standard();
-    for (const auto& [key, value] : savedRecordValues(record)) {
+    std::vector<SavedRecordEntry> values = savedRecordValues(record);
+    // Saved after every step: unless something else touched the settings since,
+    // only the values that changed are handed over.
+    const bool onlyChanges = !lastSavedValues_.empty() && defaults.changeStamp() == lastSaveStamp_;
+    auto previous = lastSavedValues_.cbegin();
+    for (const auto& [key, value] : values) {
+        if (onlyChanges) {
+            // Both lists refer into the key table, in its order; absent names leave gaps.
+            const std::less<const std::string*> before;
+            while (previous != lastSavedValues_.cend() && before(&previous->first, &key)) {
+                ++previous;
+            }
+            if (previous != lastSavedValues_.cend() && &previous->first == &key &&
+                previous->second == value) {
+                continue;
+            }
+        }
         defaults.setObject(toPlistValue(value), key);
     }
     defaults.synchronize();
+    lastSavedValues_ = std::move(values);
+    lastSaveStamp_ = defaults.changeStamp();
 }
 
 void PawnfareViewController::checkForSavedGame() {

@@ -332,32 +332,33 @@ std::optional<std::string> validateSavedRecord(const SavedRecord& record,
     return std::nullopt;
 }
 
-std::vector<std::pair<std::string, SavedValue>> savedRecordValues(const SavedRecord& record) {
-    std::vector<std::pair<std::string, SavedValue>> values;
-    values.reserve(SavedRecordKeys::all().size());
-    values.emplace_back("gameState", SavedValue::ofInteger(record.gameState));
-    values.emplace_back("selectedThemeIndex", SavedValue::ofInteger(record.selectedThemeIndex));
+std::vector<SavedRecordEntry> savedRecordValues(const SavedRecord& record) {
+    // Walks the key table in its writing order, so no key is built per save.
+    const std::vector<std::string>& keys = SavedRecordKeys::all();
+    std::vector<SavedRecordEntry> values;
+    values.reserve(keys.size());
+    size_t next = 0;
+    auto add = [&](SavedValue value) { values.emplace_back(keys[next++], std::move(value)); };
+    add(SavedValue::ofInteger(record.gameState));
+    add(SavedValue::ofInteger(record.selectedThemeIndex));
     for (int seat = 1; seat <= 4; ++seat) {
         const SavedSeat& saved = record.seat(seat);
         if (saved.name) {
-            values.emplace_back(seatKey(seat, "name"), SavedValue::ofString(*saved.name));
+            add(SavedValue::ofString(*saved.name));
+        } else {
+            ++next;
         }
-        values.emplace_back(seatKey(seat, "isHuman"), SavedValue::ofBool(saved.isHuman));
-        values.emplace_back(seatKey(seat, "isActive"), SavedValue::ofBool(saved.isActive));
-        values.emplace_back(seatKey(seat, "lastDice"), SavedValue::ofInteger(saved.lastDice));
-        values.emplace_back(seatKey(seat, "kickOffCounter"),
-                            SavedValue::ofInteger(saved.kickOffCounter));
-        for (int n = 0; n < 4; ++n) {
-            const SavedToken& token = saved.tokens[static_cast<size_t>(n)];
-            values.emplace_back(tokenKey(seat, n, "startPosition"),
-                                SavedValue::ofInteger(token.startPosition));
-            values.emplace_back(tokenKey(seat, n, "krogecIndex"),
-                                SavedValue::ofInteger(token.krogecIndex));
-            values.emplace_back(tokenKey(seat, n, "isGlowing"),
-                                SavedValue::ofBool(token.isGlowing));
+        add(SavedValue::ofBool(saved.isHuman));
+        add(SavedValue::ofBool(saved.isActive));
+        add(SavedValue::ofInteger(saved.lastDice));
+        add(SavedValue::ofInteger(saved.kickOffCounter));
+        for (const SavedToken& token : saved.tokens) {
+            add(SavedValue::ofInteger(token.startPosition));
+            add(SavedValue::ofInteger(token.krogecIndex));
+            add(SavedValue::ofBool(token.isGlowing));
         }
     }
-    values.emplace_back("currentPlayer", SavedValue::ofInteger(record.currentPlayer));
-    values.emplace_back("dice", SavedValue::ofInteger(record.dice));
+    add(SavedValue::ofInteger(record.currentPlayer));
+    add(SavedValue::ofInteger(record.dice));
     return values;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The saved game as stored: flat keys, read back as untrusted input. The
@@ -27,6 +28,8 @@ struct SavedValue {
         return {Type::String, false, 0, std::move(value)};
     }
     static SavedValue ofOther() { return {}; }
+
+    bool operator==(const SavedValue&) const = default;
 };
 
 struct SavedToken {
@@ -84,5 +87,9 @@ constexpr int kSavedKickOffCounterLimit = 1'000'000;
 std::optional<std::string> validateSavedRecord(const SavedRecord& record,
                                                const BoardLayout& layout);
 
+// One key->value pair; the key is one of SavedRecordKeys::all(), which live
+// for the whole program.
+using SavedRecordEntry = std::pair<const std::string&, SavedValue>;
+
 // The key->value pairs of a record, in writing order (absent names left out).
-std::vector<std::pair<std::string, SavedValue>> savedRecordValues(const SavedRecord& record);
+std::vector<SavedRecordEntry> savedRecordValues(const SavedRecord& record);

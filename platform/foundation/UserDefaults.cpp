@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Utf8.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -90,7 +91,17 @@ std::string printableKey(const std::string& key) {
 
 } // namespace
 
-UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
+namespace {
+
+uint64_t nextChangeStamp() {
+    static std::atomic<uint64_t> stamps{0};
+    return ++stamps;
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(std::string path)
+    : path_(std::move(path)), changeStamp_(nextChangeStamp()) {
     PlistArray languages;
     for (auto& language : Locale::preferredLanguages())
         languages.emplace_back(std::move(language));
@@ -266,6 +277,7 @@ void UserDefaults::registerDefaults(const PlistDictionary& defaults) {
 
 void UserDefaults::markChanged() {
     dirty_ = true;
+    changeStamp_ = nextChangeStamp();
     RunLoop& loop = RunLoop::main();
     if (writeScheduled_ && scheduledLoop_ == loop.identity())
         return;

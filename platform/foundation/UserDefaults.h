@@ -65,6 +65,9 @@ public:
     // synchronize(), then waits until the contents are on disk; false when they are not.
     bool waitUntilSaved();
     const PlistDictionary& storedValues() const { return values_; }
+    // Changes with every change of the stored values and differs between
+    // instances: while it reads the same, nothing was stored or removed since.
+    uint64_t changeStamp() const { return changeStamp_; }
 
 private:
     void load();
@@ -81,6 +84,7 @@ private:
     bool savingDisabled_ = false; // the file is there but could not be read
     uint64_t scheduledLoop_ = 0;
     uint64_t outcomesSeen_ = 0;
+    uint64_t changeStamp_;
     // Each stored key's lines of the file, kept in step with values_, so a
     // write only joins them.
     std::map<std::string, std::string> xmlByKey_;

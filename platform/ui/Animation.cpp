@@ -33,6 +33,7 @@ struct Engine {
     std::vector<std::shared_ptr<PropertyAnimation>> running;
     // Replaced by a newer animation of their property: off screen, ending when due.
     std::vector<std::shared_ptr<PropertyAnimation>> superseded;
+    std::vector<std::shared_ptr<PropertyAnimation>> dueScratch; // kept for its capacity
     uint64_t nextSequence = 0;
     uint64_t loopIdentity = 0;
     std::shared_ptr<Timer> frameTimer;
@@ -310,7 +311,8 @@ void Animation::finishDue() {
     const auto isDue = [now](const std::shared_ptr<PropertyAnimation>& anim) {
         return anim->end() <= now + 1e-9;
     };
-    std::vector<std::shared_ptr<PropertyAnimation>> due;
+    std::vector<std::shared_ptr<PropertyAnimation>> due = std::move(e.dueScratch);
+    due.clear();
     std::copy_if(e.running.begin(), e.running.end(), std::back_inserter(due), isDue);
     const size_t onScreen = due.size();
     std::copy_if(e.superseded.begin(), e.superseded.end(), std::back_inserter(due), isDue);
@@ -326,6 +328,8 @@ void Animation::finishDue() {
     for (auto& anim : due) {
         endAnimation(*anim, anim->view != nullptr); // superseded ones have left their view
     }
+    due.clear();
+    e.dueScratch = std::move(due);
     if (onScreen > 0) {
         View::markPresentationChanged();
     }

@@ -49,8 +49,25 @@ cairo_surface_t* toARGB32(cairo_surface_t* surface) {
     return out;
 }
 
+// Named images per screen (scale in whole hundredths, pad idiom), so that a hit
+// needs no key built from the name.
 struct NamedCache {
-    std::unordered_map<std::string, std::shared_ptr<Image>> images;
+    struct ScreenImages {
+        long scaleHundredths = 0;
+        bool pad = false;
+        std::unordered_map<std::string, std::shared_ptr<Image>> images;
+    };
+    std::vector<ScreenImages> screens;
+
+    std::unordered_map<std::string, std::shared_ptr<Image>>& imagesFor(long scaleHundredths,
+                                                                       bool pad) {
+        for (ScreenImages& screen : screens) {
+            if (screen.scaleHundredths == scaleHundredths && screen.pad == pad) {
+                return screen.images;
+            }
+        }
+        return screens.emplace_back(ScreenImages{scaleHundredths, pad, {}}).images;
+    }
 };
 
 NamedCache& namedCache() {
@@ -180,12 +197,9 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
         return nullptr;
     }
     const bool pad = Device::current().userInterfaceIdiom() == UserInterfaceIdiom::Pad;
-    // Whole hundredths of the scale: cheaper to write than the double itself.
-    const std::string key = name + "|" +
-                            std::to_string(static_cast<long>(Screen::main().scale() * 100 + 0.5)) +
-                            (pad ? "|pad" : "|phone");
-    auto& images = namedCache().images;
-    if (auto it = images.find(key); it != images.end()) {
+    auto& images =
+        namedCache().imagesFor(static_cast<long>(Screen::main().scale() * 100 + 0.5), pad);
+    if (auto it = images.find(name); it != images.end()) {
         return it->second;
     }
     const Bundle& bundle = Bundle::main();
@@ -202,17 +216,21 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
         }
     }
     if (found) {
-        images[key] = found;
+        images[name] = found;
     }
     return found;
 }
 
 void Image::clearNamedCache() {
-    namedCache().images.clear();
+    namedCache().screens.clear();
 }
 
 size_t Image::namedCacheSize() {
-    return namedCache().images.size();
+    size_t size = 0;
+    for (const auto& screen : namedCache().screens) {
+        size += screen.images.size();
+    }
+    return size;
 }
 
 namespace {

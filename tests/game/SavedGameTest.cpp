@@ -71,6 +71,38 @@ TEST_F(SavedGameTest, ASaveWritesEveryKeyWithItsTypeAndIsOnDiskWhenItReturns) {
     EXPECT_EQ(file->find("p1.name")->stringValue(), board.defaultNameForPlayer(1));
 }
 
+TEST_F(SavedGameTest, ALaterSaveWritesWhatChangedAndRestoresWhatOthersChanged) {
+    PawnfareViewController& board = buildInWindow();
+    board.gameState = GameStateChooseToken;
+    board.currentPlayerIndex = 2;
+    board.dice = 4;
+    board.player(2)->isActive = true;
+    board.saveGameState();
+
+    board.dice = 5;
+    tokenOf(board, 2, 1).startPosition = 0;
+    tokenOf(board, 2, 1).krogecIndex = 12;
+    board.saveGameState();
+    std::optional<pf::PlistValue> file = fileOnDisk();
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->find("dice")->integerValue(), 5);
+    EXPECT_EQ(file->find("p2.f1.startPosition")->integerValue(), 0);
+    EXPECT_EQ(file->find("p2.f1.krogecIndex")->integerValue(), 12);
+    EXPECT_EQ(file->find("currentPlayer")->integerValue(), 2);
+
+    // Another writer between two saves of the same game: the save puts its values back.
+    pf::UserDefaults& defaults = pf::UserDefaults::standard();
+    defaults.removeObjectForKey("gameState");
+    defaults.setInteger(99, "p2.lastDice");
+    board.saveGameState();
+    file = fileOnDisk();
+    ASSERT_TRUE(file);
+    ASSERT_NE(file->find("gameState"), nullptr);
+    EXPECT_EQ(file->find("gameState")->integerValue(), GameStateChooseToken);
+    EXPECT_EQ(file->find("p2.lastDice")->integerValue(), board.player(2)->lastDice);
+    EXPECT_EQ(file->find("dice")->integerValue(), 5);
+}
+
 TEST_F(SavedGameTest, TheQuestionOffersYesJustUsePlayersAndNo) {
     storeRecord(sampleRecord(GameStateThrow));
     buildInWindow();

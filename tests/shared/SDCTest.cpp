@@ -363,6 +363,31 @@ TEST_F(SDCTest, ThemeImagesComeFromTheCurrentThemesBundle) {
     EXPECT_EQ(SDC::themeImageForThemeAtIndex("themePreview.png", 2), nullptr);
 }
 
+TEST_F(SDCTest, ThemeImagesFollowEverySwitchAndAFreshResourceFolder) {
+    makeThemes();
+    resources.writePng("classic.theme.bundle/board.png", 3);
+    resources.writePng("wood.theme.bundle/board.png", 5);
+    for (const auto& [theme, width] : {std::pair{"wood", 5}, {"classic", 3}, {"wood", 5}}) {
+        SDC::setTheme(theme);
+        const auto board = SDC::themeImage("board.png");
+        ASSERT_NE(board, nullptr) << theme;
+        EXPECT_EQ(board->pixelWidth(), width) << theme;
+    }
+
+    // A test swapping the folder resets the containers and the image cache.
+    TempResourceFolder other;
+    other.writeText("classic.theme.bundle/theme.plist", themePlist({}));
+    other.writePng("classic.theme.bundle/board.png", 9);
+    pf::Bundle::setMainResourcePathForTesting(other.path());
+    FMSDCont::resetForTesting();
+    SDC::resetForTesting();
+    pf::Image::clearNamedCache();
+    EXPECT_EQ(SDC::themeImage("board.png"), nullptr); // nothing selected yet
+    SDC::setTheme("classic");
+    ASSERT_NE(SDC::themeImage("board.png"), nullptr);
+    EXPECT_EQ(SDC::themeImage("board.png")->pixelWidth(), 9);
+}
+
 TEST_F(SDCTest, StretchableThemeImageCutsTheCapToAnInteger) {
     makeThemes();
     resources.writePng("classic.theme.bundle/dialog.png", 40);

@@ -107,6 +107,33 @@ TEST_F(UserDefaultsTest, ValuesSurviveARestart) {
     EXPECT_EQ(again.dictionaryForKey("dict")->at("k").integerValue(), 5);
 }
 
+TEST_F(UserDefaultsTest, TheChangeStampMovesOnlyWithAChange) {
+    auto& defaults = UserDefaults::standard();
+    uint64_t stamp = defaults.changeStamp();
+    const auto changes = [&] {
+        const uint64_t now = defaults.changeStamp();
+        const bool moved = now != stamp;
+        stamp = now;
+        return moved;
+    };
+    defaults.setInteger(3, "dice");
+    EXPECT_TRUE(changes());
+    defaults.setInteger(3, "dice");
+    EXPECT_FALSE(changes());
+    defaults.setString(std::string("bad\x01"), "p1.name"); // refused
+    EXPECT_FALSE(changes());
+    defaults.synchronize();
+    runUntilIdle();
+    EXPECT_FALSE(changes());
+    defaults.removeObjectForKey("dice");
+    EXPECT_TRUE(changes());
+    defaults.removeObjectForKey("dice");
+    EXPECT_FALSE(changes());
+
+    UserDefaults::resetStandardForTesting();
+    EXPECT_NE(UserDefaults::standard().changeStamp(), stamp);
+}
+
 TEST_F(UserDefaultsTest, ChangesAreWrittenAtTheEndOfThePass) {
     bool existedDuringPass = true;
     RunLoop::main().performAfter(0, [&] {

@@ -120,6 +120,30 @@ TEST_F(NamedImageTest, CacheHandsBackTheSameImage) {
     EXPECT_EQ(Image::imageNamed("t.theme.bundle/b.png"), nullptr);
 }
 
+TEST_F(NamedImageTest, CacheKeepsEachScreensChoiceApart) {
+    files({"b.png", "b@2x.png", "b~ipad.png"});
+    const std::string name = "t.theme.bundle/b.png";
+    DeviceFacts phone;
+    phone.idiom = UserInterfaceIdiom::Phone;
+    Device::setFacts(phone);
+    Screen::setScale(1);
+    const auto plain = Image::imageNamed(name);
+    Screen::setScale(2);
+    const auto retina = Image::imageNamed(name);
+    DeviceFacts pad;
+    pad.idiom = UserInterfaceIdiom::Pad;
+    Device::setFacts(pad);
+    Screen::setScale(1);
+    const auto ipad = Image::imageNamed(name);
+    ASSERT_TRUE(plain && retina && ipad);
+    EXPECT_EQ(plain->pixelWidth(), 10);
+    EXPECT_EQ(retina->pixelWidth(), 11);
+    EXPECT_EQ(ipad->pixelWidth(), 12);
+    EXPECT_EQ(Image::namedCacheSize(), 3u);
+    Device::setFacts(phone);
+    EXPECT_EQ(Image::imageNamed(name), plain);
+}
+
 TEST_F(NamedImageTest, MissesAreNotCached) {
     EXPECT_EQ(Image::imageNamed("t.theme.bundle/b.png"), nullptr);
     files({"b.png"});
