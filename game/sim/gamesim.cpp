@@ -3,6 +3,7 @@
 #include "game/sim/SimEnvironment.h"
 #include "game/sim/TraceWriter.h"
 #include "game/sim/WholeGame.h"
+#include "platform/foundation/Bundle.h"
 #include "shared/SDC.h"
 
 #include <chrono>
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
         trace = std::make_unique<TraceWriter>(traceFile);
     }
 
+    if (!pf::Bundle::main().isValid()) {
+        return 2; // the bundle has said where it looked
+    }
     const auto began = std::chrono::steady_clock::now();
     SimEnvironment environment(options.seed);
     WholeGameOptions setup;
