@@ -117,6 +117,17 @@ double Label::fittedFontSize() const {
     if (!adjustsFontSize_ || numberOfLines_ != 1 || text_.empty() || available <= 0) {
         return size;
     }
+    FitKey key{text_, font_, available, minimumScaleFactor_};
+    if (fittedSize_ >= 0 && key == fitKey_) {
+        return fittedSize_;
+    }
+    fittedSize_ = fitFontSize(available);
+    fitKey_ = std::move(key);
+    return fittedSize_;
+}
+
+double Label::fitFontSize(double available) const {
+    const double size = font_.pointSize();
     const double natural = naturalWidth(font_, text_);
     if (natural <= available) {
         return size;
@@ -149,39 +160,22 @@ void Label::draw(cairo_t* cr, const Rect& bounds, double opacity) {
     if (text_.empty() || textColor_.isClear()) {
         return;
     }
-    const Font font = font_.withSize(fittedFontSize());
-    PangoLayout* layout = font.createLayout(cr, text_);
-    pango_layout_set_alignment(layout, pangoAlignment(alignment_));
-    pango_layout_set_justify(layout, alignment_ == TextAlignment::Justified);
-    pango_layout_set_width(layout, static_cast<int>(bounds.width() * PANGO_SCALE));
-    if (numberOfLines_ == 1) {
-        pango_layout_set_single_paragraph_mode(layout, TRUE);
-    } else {
-        pango_layout_set_wrap(layout, lineBreakMode_ == LineBreakMode::CharWrap
-                                          ? PANGO_WRAP_CHAR
-                                          : PANGO_WRAP_WORD_CHAR);
+    LayoutKey key{text_,         font_.withSize(fittedFontSize()), alignment_, lineBreakMode_, 1,
+                  bounds.width()};
+    if (numberOfLines_ != 1) {
         // At most the lines asked for, and never more than the bounds hold.
         int lines = numberOfLines_;
-        const int fit = std::max(1, static_cast<int>(bounds.height() / font.lineHeight()));
+        const int fit = std::max(1, static_cast<int>(bounds.height() / key.font.lineHeight()));
         if (lines == 0 || lines > fit) {
             lines = fit;
         }
-        pango_layout_set_height(layout, -lines);
+        key.lines = -lines;
     }
-    switch (lineBreakMode_) {
-    case LineBreakMode::TruncateHead:
-        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_START);
-        break;
-    case LineBreakMode::TruncateMiddle:
-        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_MIDDLE);
-        break;
-    case LineBreakMode::Clip:
-        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
-        break;
-    default:
-        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-        break;
-    }
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double matrix[6] = {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+    std::copy(std::begin(matrix), std::end(matrix), std::begin(key.matrix));
+    PangoLayout* layout = layoutFor(cr, key);
     int w = 0, h = 0;
     pango_layout_get_size(layout, &w, &h);
     const double textHeight = static_cast<double>(h) / PANGO_SCALE;
@@ -215,7 +209,45 @@ void Label::draw(cairo_t* cr, const Rect& bounds, double opacity) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, opacity);
     }
+}
+
+void Label::LayoutRelease::operator()(PangoLayout* layout) const {
     g_object_unref(layout);
+}
+
+PangoLayout* Label::layoutFor(cairo_t* cr, const LayoutKey& key) {
+    if (layout_ && key == layoutKey_) {
+        return layout_.get();
+    }
+    layout_.reset(key.font.createLayout(cr, key.text));
+    PangoLayout* layout = layout_.get();
+    pango_layout_set_alignment(layout, pangoAlignment(key.alignment));
+    pango_layout_set_justify(layout, key.alignment == TextAlignment::Justified);
+    pango_layout_set_width(layout, static_cast<int>(key.width * PANGO_SCALE));
+    if (key.lines == 1) {
+        pango_layout_set_single_paragraph_mode(layout, TRUE);
+    } else {
+        pango_layout_set_wrap(layout, key.lineBreakMode == LineBreakMode::CharWrap
+                                          ? PANGO_WRAP_CHAR
+                                          : PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_height(layout, key.lines);
+    }
+    switch (key.lineBreakMode) {
+    case LineBreakMode::TruncateHead:
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_START);
+        break;
+    case LineBreakMode::TruncateMiddle:
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_MIDDLE);
+        break;
+    case LineBreakMode::Clip:
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+        break;
+    default:
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        break;
+    }
+    layoutKey_ = key;
+    return layout;
 }
 
 } // namespace pf

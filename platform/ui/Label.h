@@ -4,6 +4,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/View.h"
 
+#include <memory>
 #include <string>
 
 namespace pf {
@@ -56,7 +57,35 @@ public:
     }
 
 private:
+    struct LayoutRelease {
+        void operator()(PangoLayout* layout) const;
+    };
+    // What the kept layout was made for; a draw with other values lays the text out again.
+    struct LayoutKey {
+        std::string text;
+        Font font;
+        TextAlignment alignment = TextAlignment::Left;
+        LineBreakMode lineBreakMode = LineBreakMode::TruncateTail;
+        int lines = 1; // numberOfLines_ == 1: one paragraph; otherwise the lines shown
+        double width = 0;
+        // cr's whole transformation: shaping follows the device scale and turn.
+        double matrix[6] = {};
+        bool operator==(const LayoutKey&) const = default;
+    };
+    // What the kept fitted size was worked out for.
+    struct FitKey {
+        std::string text;
+        Font font;
+        double width = 0;
+        double minimumScaleFactor = 0;
+        bool operator==(const FitKey&) const = default;
+    };
+
     void sizeChanged();
+    double fitFontSize(double available) const;
+    // The layout for key on cr, kept from the last draw while key stays the same: shaping
+    // the text is most of a label's cost.
+    PangoLayout* layoutFor(cairo_t* cr, const LayoutKey& key);
 
     std::string text_;
     Font font_ = Font::systemFont(17);
@@ -69,6 +98,11 @@ private:
     bool adjustsFontSize_ = false;
     double minimumScaleFactor_ = 0;
     bool enabled_ = true;
+
+    std::unique_ptr<PangoLayout, LayoutRelease> layout_;
+    LayoutKey layoutKey_;
+    mutable FitKey fitKey_;
+    mutable double fittedSize_ = -1; // < 0: not worked out yet
 };
 
 } // namespace pf

@@ -178,6 +178,28 @@ TEST_P(DamageTest, EveryStepMatchesAFullRedraw) {
          [&] { plate->setTransform(AffineTransform::makeRotation(std::numbers::pi / 2 + 0.3)); }},
         {"the plate clips its sticker", [&] { plate->setClipsToBounds(true); }},
         {"a label's text", [&] { name->setText("RED, longer"); }},
+        // A label keeps its text laid out between frames: every change must still show.
+        {"a label's colour", [&] { name->setTextColor(Color::redColor()); }},
+        {"a label's font", [&] { name->setFont(Font::boldSystemFont(20)); }},
+        {"a label shrinks its text to fit",
+         [&] {
+             name->setAdjustsFontSizeToFitWidth(true);
+             name->setText("RED, longer still and longer");
+         }},
+        {"the label narrows",
+         [&] {
+             name->setFrame({10, 20, 120, 30});
+         }},
+        {"the label wraps",
+         [&] {
+             name->setNumberOfLines(2);
+             name->setTextAlignment(TextAlignment::Right);
+         }},
+        {"the same text again after a change",
+         [&] {
+             name->setText("YELLOW");
+             name->setText("RED, longer still and longer");
+         }},
         {"a token hides", [&] { tokens[7]->setHidden(true); }},
         {"it shows again", [&] { tokens[7]->setHidden(false); }},
         {"a subview comes",

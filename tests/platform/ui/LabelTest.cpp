@@ -1,10 +1,98 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/ViewRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
 namespace pf {
 namespace {
+
+// The label's pixels as a superview at scale would draw it.
+std::vector<unsigned char> pixels(Label& label, double scale) {
+    const int w = static_cast<int>(220 * scale), h = static_cast<int>(70 * scale);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, scale, scale);
+    ViewRenderer::drawInSuperviewSpace(cr, label);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    std::vector<unsigned char> out(
+        data, data + static_cast<size_t>(cairo_image_surface_get_stride(s)) * h);
+    cairo_surface_destroy(s);
+    return out;
+}
+
+void setUp(Label& label) {
+    label.setFrame({10, 10, 180, 40});
+    label.setText("throw dice");
+    label.setFont(Font::systemFont(14));
+    label.setTextColor(Color(0.2, 0.2, 0.2, 1));
+    label.setShadowColor(Color::whiteColor());
+}
+
+// A label keeps its laid-out text between draws: after any change it must draw what a new
+// label with the same settings draws, and the change must show.
+TEST(LabelTest, DrawsEveryChangeAsANewLabelWould) {
+    const std::vector<std::pair<const char*, std::function<void(Label&)>>> changes = {
+        {"text", [](Label& l) { l.setText("YELLOW wins"); }},
+        {"font", [](Label& l) { l.setFont(Font::boldSystemFont(16)); }},
+        {"font size", [](Label& l) { l.setFont(Font::systemFont(11)); }},
+        {"colour", [](Label& l) { l.setTextColor(Color::redColor()); }},
+        {"shadow", [](Label& l) { l.setShadowColor(Color::blueColor()); }},
+        {"alignment", [](Label& l) { l.setTextAlignment(TextAlignment::Right); }},
+        {"width",
+         [](Label& l) {
+             l.setFrame({10, 10, 60, 40});
+         }},
+        {"shrink to fit",
+         [](Label& l) {
+             l.setAdjustsFontSizeToFitWidth(true);
+             l.setText("throw the dice for the highest number to start");
+         }},
+        {"lines",
+         [](Label& l) {
+             l.setText("throw the dice for the highest number to start");
+             l.setNumberOfLines(2);
+         }},
+        {"truncation",
+         [](Label& l) {
+             l.setText("throw the dice for the highest number to start");
+             l.setLineBreakMode(LineBreakMode::TruncateHead);
+         }},
+        {"enabled", [](Label& l) { l.setEnabled(false); }},
+    };
+    for (const double scale : {1.0, 2.0}) {
+        for (const auto& [what, change] : changes) {
+            Label drawn;
+            setUp(drawn);
+            const auto before = pixels(drawn, scale);
+            change(drawn);
+            const auto after = pixels(drawn, scale);
+            Label fresh;
+            setUp(fresh);
+            change(fresh);
+            EXPECT_TRUE(after == pixels(fresh, scale)) << what << " at scale " << scale;
+            EXPECT_FALSE(after == before) << what << " at scale " << scale;
+        }
+    }
+}
+
+TEST(LabelTest, DrawsAtANewScaleAsANewLabelWould) {
+    Label drawn;
+    setUp(drawn);
+    pixels(drawn, 1);
+    Label fresh;
+    setUp(fresh);
+    EXPECT_TRUE(pixels(drawn, 2) == pixels(fresh, 2));
+    EXPECT_TRUE(pixels(drawn, 1.5) == pixels(fresh, 1.5));
+}
 
 TEST(LabelTest, LongTextShrinksToFitWidth) {
     Label label({40, 122, 378, 40});
