@@ -347,7 +347,8 @@ TEST_F(UserDefaultsTest, AKillDuringASaveLeavesTheOldOrTheNewFile) {
     // Kill moments spread over about three saves, however fast this build saves.
     auto started = std::chrono::steady_clock::now();
     writer.setInteger(0, "probe");
-    ASSERT_TRUE(writer.synchronize());
+    // Saves reach the disk on the writer thread: time one until it is there.
+    ASSERT_TRUE(writer.waitUntilSaved());
     auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - started);
     std::mt19937 random(1234);
@@ -365,9 +366,13 @@ TEST_F(UserDefaultsTest, AKillDuringASaveLeavesTheOldOrTheNewFile) {
             for (int generation = 1, saves = 0;; generation = 3 - generation, ++saves) {
                 writer.setInteger(generation, "generation");
                 writer.setString(payload(generation), "payload");
-                writer.synchronize();
-                if (saves == 0)
+                if (saves == 0) {
+                    // Told only once the first save is on disk.
+                    writer.waitUntilSaved();
                     (void)!::write(channel[1], &byte, 1);
+                } else {
+                    writer.synchronize();
+                }
             }
         }
         char byte = 0;
