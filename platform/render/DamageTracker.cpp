@@ -93,7 +93,7 @@ PixelRect DamageTracker::visit(View& view, const AffineTransform& parentToCanvas
     bool changed = ancestorChanged || now.animating;
     auto [slot, added] = drawn_.try_emplace(&view);
     Drawn& record = slot->second; // last frame's until overwritten below
-    if (!added) { // records of views gone last frame were dropped then
+    if (!added) {                 // records of views gone last frame were dropped then
         versionChanged = versionChanged || record.version != now.version;
         // An animation that just ended jumps to its model value.
         changed = changed || versionChanged || record.animating || record.own != now.own ||

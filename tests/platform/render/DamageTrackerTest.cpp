@@ -1,5 +1,5 @@
-#include "platform/render/DamageRegion.h"
 #include "platform/render/DamageTracker.h"
+#include "platform/render/DamageRegion.h"
 #include "platform/ui/View.h"
 #include "tests/support/ManualRunLoop.h"
 
@@ -45,7 +45,8 @@ TEST(DamageTrackerTest, EachFrameDamagesWhatChangedSinceTheLastOneOnly) {
         {"first frame: everything", [] {}, {kCanvas}},
         {"nothing changed", [] {}, {}},
         {"still nothing, frames later", [] {}, {}},
-        {"a moves: old and new place", [&] { a->setFrame(moved); },
+        {"a moves: old and new place",
+         [&] { a->setFrame(moved); },
          {placeOf(aFrame), placeOf(moved)}},
         {"steady again", [] {}, {}},
         {"b hidden: its old place", [&] { b->setHidden(true); }, {placeOf(bFrame)}},
