@@ -3,6 +3,7 @@
 #include "die3d/CObjRender.h"
 #include "die3d/Dice3DRoll.h"
 #include "die3d/DiceMeshes.h"
+#include "die3d/IndexedMesh.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gl/OffscreenContext.h"
 #include "platform/ui/Image.h"
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -38,6 +40,10 @@ float screenRenderScale() {
 }
 
 } // namespace
+
+std::shared_ptr<Dice3DGLView> Dice3DGLView::create(const pf::Rect& frame) {
+    return create(frame, Options{});
+}
 
 std::shared_ptr<Dice3DGLView> Dice3DGLView::create(const pf::Rect& frame, const Options& options) {
     auto view = std::make_shared<Dice3DGLView>(frame, Token{});
@@ -102,6 +108,7 @@ bool Dice3DGLView::initGLES(const Options& options, std::string* error) {
         return false;
     }
     setAnimationInterval(1.0 / 30.0);
+    indexedMeshes_ = options.indexedMeshes;
     gObj3D = std::make_unique<CObjRender>();
     roll_ = std::make_unique<Dice3DRoll>(*gObj3D, [this](int value) { reportValue(value); });
     return true;
@@ -206,22 +213,26 @@ void Dice3DGLView::drawView() {
         controllerSetup = true;
         setupViewRender();
     }
+    roll_->simulateFrame();
+    ++frames_;
+    // A die lying still would draw the same picture: neither drawn nor handed over again.
+    if (presentedLooksTheSame()) {
+        return;
+    }
+    context->makeCurrent();
     context->fbo().bindFramebuffer(GL_FRAMEBUFFER_OES, viewFramebuffer);
     drawViewRender();
     context->fbo().bindRenderbuffer(GL_RENDERBUFFER_OES, viewRenderbuffer);
-    ++frames_;
-    // Presenting: the compositor picks the pixels up when it next draws the view. A die
-    // lying still draws the same picture, which is not handed over again.
-    if (!presentedLooksTheSame()) {
-        framePending_ = true;
-        if (!isHidden()) {
-            // Only where the die was and is now: the rest of the view stays clear.
-            const pf::Rect was = dieBox_;
-            if (readBack()) {
-                setNeedsDisplayInRect(was.unionWith(dieBox_));
-            } else {
-                setNeedsDisplay();
-            }
+    ++drawnFrames_;
+    // Presenting: the compositor picks the pixels up when it next draws the view.
+    framePending_ = true;
+    if (!isHidden()) {
+        // Only where the die was and is now: the rest of the view stays clear.
+        const pf::Rect was = dieBox_;
+        if (readBack()) {
+            setNeedsDisplayInRect(was.unionWith(dieBox_));
+        } else {
+            setNeedsDisplay();
         }
     }
 }
@@ -288,8 +299,17 @@ void Dice3DGLView::setupViewRender() {
     bObjR1 = true;
     bObjR2 = true;
 
-    auto upload = [](GLuint& buffer, long& vertexSize, long& normalSize, int count,
-                     const float* positions, const float* normals) {
+    // Indexed where the mesh allows it: shared corners are lit once, the pixels are the same.
+    auto upload = [this](GLuint& buffer, GLuint& indexBuffer, int& indexCount, long& vertexSize,
+                         long& normalSize, int count, const float* positions,
+                         const float* normals) {
+        const std::optional<IndexedMesh> mesh =
+            indexedMeshes_ ? IndexedMesh::fromTriangles(count, positions, normals) : std::nullopt;
+        if (mesh) {
+            count = mesh->vertexCount();
+            positions = mesh->positions.data();
+            normals = mesh->normals.data();
+        }
         glGenBuffers(1, &buffer);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
         vertexSize = static_cast<long>(count) * 12;
@@ -297,9 +317,20 @@ void Dice3DGLView::setupViewRender() {
         glBufferData(GL_ARRAY_BUFFER, vertexSize + normalSize, nullptr, GL_STATIC_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, 0, vertexSize, positions);
         glBufferSubData(GL_ARRAY_BUFFER, vertexSize, normalSize, normals);
+        if (mesh) {
+            indexCount = mesh->indexCount();
+            glGenBuffers(1, &indexBuffer);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint16_t)),
+                         mesh->indices.data(), GL_STATIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        }
     };
-    upload(cubeVBO, vertex_size, normal_size, objR1NumVerts, objR1Verts, objR1Normals);
-    upload(cubeVBO2, vertex_size2, normal_size2, objR2NumVerts, objR2Verts, objR2Normals);
+    upload(cubeVBO, cubeIndexBuffer, objR1NumIndices, vertex_size, normal_size, objR1NumVerts,
+           objR1Verts, objR1Normals);
+    upload(cubeVBO2, cubeIndexBuffer2, objR2NumIndices, vertex_size2, normal_size2, objR2NumVerts,
+           objR2Verts, objR2Normals);
 
     const GLfloat materialAmbient[] = {0, 0, 0, 1};
     const GLfloat materialDiffuse[] = {0.1f, 0.1f, 0.1f, 1};
@@ -313,7 +344,6 @@ void Dice3DGLView::setupViewRender() {
 }
 
 void Dice3DGLView::drawViewRender() {
-    roll_->simulateFrame();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (btRigidBody* body : gObj3D->bodies) {
         btTransform pose;
@@ -329,17 +359,19 @@ void Dice3DGLView::drawViewRender() {
         };
         if (bObjR1) {
             begin();
-            drawPass(cubeVBO, objR1NumVerts, vertex_size, gObj3D->bodyColor.data(), kBodyAmbient);
+            drawPass(cubeVBO, cubeIndexBuffer, objR1NumVerts, objR1NumIndices, vertex_size,
+                     gObj3D->bodyColor.data(), kBodyAmbient);
         }
         if (bObjR2) {
             begin();
-            drawPass(cubeVBO2, objR2NumVerts, vertex_size2, gObj3D->pipColor.data(), kPipAmbient);
+            drawPass(cubeVBO2, cubeIndexBuffer2, objR2NumVerts, objR2NumIndices, vertex_size2,
+                     gObj3D->pipColor.data(), kPipAmbient);
         }
     }
 }
 
-void Dice3DGLView::drawPass(GLuint buffer, int vertices, long normalOffset, const float* diffuse,
-                            const float* ambient) {
+void Dice3DGLView::drawPass(GLuint buffer, GLuint indexBuffer, int vertices, int indices,
+                            long normalOffset, const float* diffuse, const float* ambient) {
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -348,7 +380,13 @@ void Dice3DGLView::drawPass(GLuint buffer, int vertices, long normalOffset, cons
                     reinterpret_cast<const void*>(static_cast<intptr_t>(normalOffset)));
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glDrawArrays(GL_TRIANGLES, 0, vertices);
+    if (indexBuffer) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    } else {
+        glDrawArrays(GL_TRIANGLES, 0, vertices);
+    }
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glPopMatrix();

@@ -350,8 +350,8 @@ TEST_F(RenderTest, AStillDieIsNotHandedOverAgainButARollingOneIs) {
     int differing = 0;
     for (int y = 0; y < 430; y += 2) {
         for (int x = 0; x < 430; x += 2) {
-            differing += !(shown->pixelAt(x, y) == latest->pixelAt(x, y)) &&
-                         latest->pixelAt(x, y).a == 255;
+            differing +=
+                !(shown->pixelAt(x, y) == latest->pixelAt(x, y)) && latest->pixelAt(x, y).a == 255;
         }
     }
     EXPECT_EQ(differing, 0);
@@ -376,6 +376,87 @@ TEST_F(RenderTest, ALateTimerDrawsOneFrameAndDoesNotCatchUp) {
     advance(1.0 / 30 + 0.001);
     EXPECT_EQ(view->frameCount(), frames + 2);
     view->stopAnimation();
+}
+
+} // namespace
+
+namespace {
+
+bool samePixels(const pf::Image& a, const pf::Image& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) {
+        return false;
+    }
+    for (int y = 0; y < a.pixelHeight(); ++y) {
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            if (!(a.pixelAt(x, y) == b.pixelAt(x, y))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Shared corners drawn once through index buffers: the same die, pixel for pixel, as the
+// plain triangle lists, in every frame of a roll and in another colour scheme.
+TEST_F(RenderTest, IndexedMeshesDrawTheSamePixelsAsTriangleLists) {
+    pf::test::HeadlessHarness harness(1.0);
+    Dice3DGLView::Options plain;
+    plain.indexedMeshes = false;
+    auto indexed = makeView();
+    auto triangles = Dice3DGLView::create(kFrame, plain);
+    ASSERT_TRUE(indexed && triangles);
+    for (Dice3DGLView* view : {indexed.get(), triangles.get()}) {
+        view->SetDice3DColor(3);
+        view->roll().processTouchWithStartAndEnd({200, 300}, {260, 240});
+    }
+    for (int frame = 0; frame < 24; ++frame) {
+        indexed->drawView();
+        triangles->drawView();
+        auto a = indexed->snapshot();
+        auto b = triangles->snapshot();
+        ASSERT_TRUE(a && b);
+        ASSERT_TRUE(samePixels(*a, *b)) << "frame " << frame;
+    }
+}
+
+// A die lying still is not drawn again; whatever changes its picture is.
+TEST_F(RenderTest, TheGLDrawsOnlyFramesThatLookDifferent) {
+    pf::test::HeadlessHarness harness(1.0);
+    auto view = makeView();
+    ASSERT_TRUE(view);
+    auto still = [&](int frames) {
+        const uint64_t drawn = view->drawnFrameCount();
+        const uint64_t all = view->frameCount();
+        for (int i = 0; i < frames; ++i) {
+            view->drawView();
+        }
+        EXPECT_EQ(view->frameCount(), all + static_cast<uint64_t>(frames));
+        return view->drawnFrameCount() - drawn;
+    };
+    still(90); // settle
+    EXPECT_EQ(still(60), 0u) << "at rest";
+
+    view->SetDice3DColor(2);
+    EXPECT_EQ(still(1), 1u) << "a new colour";
+    EXPECT_EQ(still(5), 0u);
+
+    const uint64_t beforeLayout = view->drawnFrameCount();
+    view->setNeedsLayout();
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->drawnFrameCount(), beforeLayout + 1) << "a new framebuffer is drawn";
+    EXPECT_EQ(still(5), 0u);
+
+    placeDie(view->scene(), rotationPuttingUp(faceNormalOfValue(5)));
+    EXPECT_EQ(still(1), 1u) << "moved";
+
+    view->ThrowDice3D(kThrowerComputer);
+    EXPECT_EQ(still(10), 10u) << "rolling";
+    view->setHidden(true);
+    for (int i = 0; i < Dice3DRoll::kRollTimeoutFrames && view->scene().isRolling; ++i) {
+        view->drawView();
+    }
+    still(60);
+    EXPECT_EQ(still(30), 0u) << "at rest, hidden";
 }
 
 } // namespace
