@@ -3,6 +3,7 @@
 #include "die3d/CObjRender.h"
 #include "die3d/Dice3DRoll.h"
 #include "die3d/DiceMeshes.h"
+#include "die3d/DieScreenBox.h"
 #include "die3d/IndexedMesh.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gl/OffscreenContext.h"
@@ -274,6 +275,7 @@ void Dice3DGLView::setupViewRender() {
     glFrustumf(-t, t, -t * h / w, t * h / w, 0.1f, 100.0f);
     glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
     glGetIntegerv(GL_VIEWPORT, viewport_.data());
+    glGetFloatv(GL_PROJECTION_MATRIX, projection_.data());
 
     glMatrixMode(GL_MODELVIEW);
     glShadeModel(GL_SMOOTH);
@@ -345,6 +347,7 @@ void Dice3DGLView::setupViewRender() {
 
 void Dice3DGLView::drawViewRender() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawnBox_ = {};
     for (btRigidBody* body : gObj3D->bodies) {
         btTransform pose;
         body->getMotionState()->getWorldTransform(pose);
@@ -357,6 +360,14 @@ void Dice3DGLView::drawViewRender() {
             glMultMatrixf(matrix.data());
             glScalef(gObj3D->dieScale, gObj3D->dieScale, gObj3D->dieScale);
         };
+        begin();
+        // Where this body can paint: the read-back need not look further.
+        std::array<float, 16> modelview;
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelview.data());
+        constexpr int kMargin = 2; // rasterisation rounds out by a pixel at most
+        drawnBox_ = drawnBox_.unionWith(unitCubePixelBox(modelview, projection_, viewport_,
+                                                         backingWidth, backingHeight, kMargin));
+        glPopMatrix();
         if (bObjR1) {
             begin();
             drawPass(cubeVBO, cubeIndexBuffer, objR1NumVerts, objR1NumIndices, vertex_size,
@@ -403,7 +414,9 @@ bool Dice3DGLView::ensureFrameSurface() {
     if (frameSurface_) {
         cairo_surface_destroy(frameSurface_);
     }
+    // A new surface is clear all over.
     frameSurface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, backingWidth, backingHeight);
+    paintBox_ = {};
     readBuffer_.assign(static_cast<size_t>(backingWidth) * static_cast<size_t>(backingHeight) * 4,
                        0);
     return cairo_surface_status(frameSurface_) == CAIRO_STATUS_SUCCESS;
@@ -414,43 +427,53 @@ bool Dice3DGLView::readBack() {
         return false;
     }
     framePending_ = false;
-    context->fbo().bindFramebuffer(GL_FRAMEBUFFER_OES, viewFramebuffer);
-    const bool bgra = context->canReadBGRA();
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, backingWidth, backingHeight, bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE,
-                 readBuffer_.data());
+    // Outside the die's old paint and where the new frame can paint, both the surface and
+    // the framebuffer are clear: only the rest is read.
+    const DiePixelBox box =
+        drawnBox_.unionWith(paintBox_).intersectionWith({0, 0, backingWidth, backingHeight});
     cairo_surface_flush(frameSurface_);
     unsigned char* pixels = cairo_image_surface_get_data(frameSurface_);
     const int stride = cairo_image_surface_get_stride(frameSurface_);
-    const size_t row = static_cast<size_t>(backingWidth) * 4;
     int minX = backingWidth, minY = backingHeight, maxX = -1, maxY = -1;
-    for (int y = 0; y < backingHeight; ++y) {
-        // GL's rows run bottom up.
-        const unsigned char* source =
-            readBuffer_.data() + static_cast<size_t>(backingHeight - 1 - y) * row;
-        unsigned char* target = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
-        auto* words = reinterpret_cast<uint32_t*>(target);
-        if (bgra) {
-            std::memcpy(target, source, row);
-        } else {
-            // RGBA bytes to cairo's native-endian ARGB words.
-            for (int x = 0; x < backingWidth; ++x) {
-                const unsigned char* p = source + static_cast<size_t>(x) * 4;
-                words[x] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) |
-                           uint32_t{p[2]};
+    if (!box.isEmpty()) {
+        const int width = box.x1 - box.x0;
+        const int height = box.y1 - box.y0;
+        context->fbo().bindFramebuffer(GL_FRAMEBUFFER_OES, viewFramebuffer);
+        const bool bgra = context->canReadBGRA();
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        // GL's rows run bottom up: the box's last row is GL's first.
+        glReadPixels(box.x0, backingHeight - box.y1, width, height, bgra ? GL_BGRA_EXT : GL_RGBA,
+                     GL_UNSIGNED_BYTE, readBuffer_.data());
+        const size_t row = static_cast<size_t>(width) * 4;
+        for (int y = box.y0; y < box.y1; ++y) {
+            const unsigned char* source =
+                readBuffer_.data() + static_cast<size_t>(box.y1 - 1 - y) * row;
+            unsigned char* target = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride) +
+                                    static_cast<size_t>(box.x0) * 4;
+            auto* words = reinterpret_cast<uint32_t*>(target);
+            if (bgra) {
+                std::memcpy(target, source, row);
+            } else {
+                // RGBA bytes to cairo's native-endian ARGB words.
+                for (int x = 0; x < width; ++x) {
+                    const unsigned char* p = source + static_cast<size_t>(x) * 4;
+                    words[x] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) |
+                               (uint32_t{p[1]} << 8) | uint32_t{p[2]};
+                }
+            }
+            // Where the die has paint (premultiplied: no alpha, no colour).
+            for (int x = 0; x < width; ++x) {
+                if (words[x] != 0) {
+                    minX = std::min(minX, box.x0 + x);
+                    maxX = std::max(maxX, box.x0 + x);
+                    minY = std::min(minY, y);
+                    maxY = y;
+                }
             }
         }
-        // Where the die has paint (premultiplied: no alpha, no colour).
-        for (int x = 0; x < backingWidth; ++x) {
-            if (words[x] != 0) {
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = y;
-            }
-        }
+        cairo_surface_mark_dirty(frameSurface_);
     }
-    cairo_surface_mark_dirty(frameSurface_);
+    paintBox_ = maxX < 0 ? DiePixelBox{} : DiePixelBox{minX, minY, maxX + 1, maxY + 1};
     const pf::Rect b = bounds();
     const double sx = b.width() / backingWidth;
     const double sy = b.height() / backingHeight;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "die3d/Dice3D.h"
+#include "die3d/DieScreenBox.h"
 
 #include <GLES/gl.h>
 
@@ -122,7 +123,10 @@ private:
     std::unique_ptr<Dice3DRoll> roll_;
 
     std::array<GLint, 4> viewport_{0, 0, 0, 0};
-    // Read-back: GL rows (bottom up) land here, then upright in the cairo surface.
+    std::array<GLfloat, 16> projection_{};
+    DiePixelBox drawnBox_; // where the last frame drawn can have paint
+    DiePixelBox paintBox_; // where the surface has paint
+    // Read-back: GL rows (bottom up) of the part read land here, then upright in the surface.
     std::vector<unsigned char> readBuffer_;
     cairo_surface_t* frameSurface_ = nullptr;
     bool framePending_ = false;

@@ -10,6 +10,7 @@
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -457,6 +458,58 @@ TEST_F(RenderTest, TheGLDrawsOnlyFramesThatLookDifferent) {
     }
     still(60);
     EXPECT_EQ(still(30), 0u) << "at rest, hidden";
+}
+
+} // namespace
+
+namespace {
+
+// Only the part of the framebuffer where the die was or can be now is read back; what is
+// handed over must still be the whole framebuffer, frame after frame, also when the die
+// flies up close to the camera or frames were drawn while the view was hidden.
+TEST_F(RenderTest, TheFrameHandedOverIsTheWholeFramebuffer) {
+    pf::test::HeadlessHarness harness(1.0);
+    auto view = makeView();
+    ASSERT_TRUE(view);
+    std::vector<unsigned char> rgba(static_cast<size_t>(430 * 430 * 4));
+    auto expectWhole = [&](const std::string& what) {
+        auto shown = view->snapshot();
+        ASSERT_TRUE(shown);
+        // The view's framebuffer is bound after its frame.
+        glReadPixels(0, 0, 430, 430, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        int differing = 0;
+        int painted = 0;
+        for (int y = 0; y < 430; ++y) {
+            for (int x = 0; x < 430; ++x) {
+                const unsigned char* p = &rgba[static_cast<size_t>(((429 - y) * 430 + x) * 4)];
+                const uint32_t a = p[3];
+                auto un = [a](uint32_t c) {
+                    return static_cast<uint8_t>(
+                        a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+                };
+                const pf::Pixel expected{un(p[0]), un(p[1]), un(p[2]), static_cast<uint8_t>(a)};
+                differing += !(shown->pixelAt(x, y) == expected);
+                painted += a != 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << what;
+        EXPECT_GT(painted, 0) << what;
+    };
+    view->roll().processTouchWithStartAndEnd({100, 100}, {420, 400});
+    for (int frame = 0; frame < 40; ++frame) {
+        view->drawView();
+        expectWhole("flick, frame " + std::to_string(frame));
+    }
+    view->setHidden(true);
+    view->ThrowDice3D(kThrowerComputer);
+    for (int frame = 0; frame < 7; ++frame) {
+        view->drawView();
+    }
+    view->setHidden(false);
+    expectWhole("after frames drawn hidden");
+    placeDie(view->scene(), rotationPuttingUp(faceNormalOfValue(6)));
+    view->drawView();
+    expectWhole("placed");
 }
 
 } // namespace
