@@ -2,6 +2,7 @@
 // into a compositor-sized cairo surface, at screen scales 1 and 2.
 #include "die3d/Dice3D.h"
 #include "die3d/Dice3DGLView.h"
+#include "platform/gl/OffscreenContext.h"
 #include "platform/ui/Screen.h"
 
 #include <benchmark/benchmark.h>
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
     // No sound card needed, and the resource folder of this build.
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("PAWNFARE_RESOURCES", PAWNFARE_BENCH_RESOURCES, 0);
+    // As the program draws (LP_NUM_THREADS set by hand overrides it).
+    pf::gl::OffscreenContext::preferDrawingOnTheCallingThread();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
