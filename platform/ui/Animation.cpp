@@ -71,13 +71,41 @@ void endAnimation(PropertyAnimation& anim, bool finished) {
     closeIfDone(*group);
 }
 
-void detach(const std::shared_ptr<PropertyAnimation>& anim) {
+void addRunning(const std::shared_ptr<PropertyAnimation>& anim) {
     auto& running = engine().running;
-    running.erase(std::remove(running.begin(), running.end(), anim), running.end());
-    if (anim->view) {
-        auto& own = anim->view->runningAnimations();
-        own.erase(std::remove(own.begin(), own.end(), anim), own.end());
+    anim->runningSlot = running.size();
+    running.push_back(anim);
+}
+
+// The running list's order means nothing (completions are sorted), so the last one fills the gap.
+std::shared_ptr<PropertyAnimation> takeRunning(size_t slot) {
+    auto& running = engine().running;
+    std::shared_ptr<PropertyAnimation> taken = std::move(running[slot]);
+    if (slot + 1 != running.size()) {
+        running[slot] = std::move(running.back());
+        running[slot]->runningSlot = slot;
     }
+    running.pop_back();
+    taken->runningSlot = PropertyAnimation::kNotRunning;
+    return taken;
+}
+
+void leaveView(const PropertyAnimation& anim) {
+    if (anim.view) {
+        auto& own = anim.view->runningAnimations();
+        const auto it = std::find_if(own.begin(), own.end(),
+                                     [&anim](const auto& held) { return held.get() == &anim; });
+        if (it != own.end()) {
+            own.erase(it);
+        }
+    }
+}
+
+void detach(const std::shared_ptr<PropertyAnimation>& anim) {
+    if (anim->runningSlot != PropertyAnimation::kNotRunning) {
+        takeRunning(anim->runningSlot);
+    }
+    leaveView(*anim);
 }
 
 void stopFrameTimerIfIdle() {
@@ -269,7 +297,7 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
     anim->sequence = e.nextSequence++;
     ctx.group->outstanding += 1;
     own.push_back(anim);
-    e.running.push_back(anim);
+    addRunning(anim);
     loop.performAfter(std::max(0.0, ctx.delay) + anim->duration, [] { Animation::finishDue(); });
     if (!e.frameTimer && e.frameTimerEnabled) {
         e.frameTimer =
@@ -313,14 +341,18 @@ void Animation::finishDue() {
     };
     std::vector<std::shared_ptr<PropertyAnimation>> due = std::move(e.dueScratch);
     due.clear();
-    std::copy_if(e.running.begin(), e.running.end(), std::back_inserter(due), isDue);
+    for (size_t slot = 0; slot < e.running.size();) {
+        if (isDue(e.running[slot])) {
+            due.push_back(takeRunning(slot));
+            leaveView(*due.back());
+        } else {
+            ++slot;
+        }
+    }
     const size_t onScreen = due.size();
     std::copy_if(e.superseded.begin(), e.superseded.end(), std::back_inserter(due), isDue);
     e.superseded.erase(std::remove_if(e.superseded.begin(), e.superseded.end(), isDue),
                        e.superseded.end());
-    for (size_t i = 0; i < onScreen; ++i) {
-        detach(due[i]);
-    }
     // Completions in the order their animations fell due, then as they were recorded.
     std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
         return a->end() != b->end() ? a->end() < b->end() : a->sequence < b->sequence;
@@ -345,6 +377,7 @@ void Animation::resetForTesting() {
     }
     e.superseded.clear();
     for (auto& anim : running) {
+        anim->runningSlot = PropertyAnimation::kNotRunning;
         if (anim->view) {
             anim->view->runningAnimations().clear();
         }
