@@ -48,7 +48,7 @@ RunLoop::RunLoop(std::shared_ptr<Clock> clock)
 }
 
 RunLoop::~RunLoop() {
-    for (auto* items : {&queue_, &staged_, &posted_})
+    for (auto* items : {&slots_, &staged_, &posted_})
         for (auto& item : *items)
             if (item.timer)
                 item.timer->releaseCallback();
@@ -132,7 +132,16 @@ std::shared_ptr<void> RunLoop::addEndOfPassObserver(std::function<void()> observ
 void RunLoop::admitStaged() {
     const auto admit = [this](std::vector<Item>& items) {
         for (auto& item : items) {
-            queue_.push_back(std::move(item));
+            uint32_t slot;
+            if (freeSlots_.empty()) {
+                slot = static_cast<uint32_t>(slots_.size());
+                slots_.push_back(std::move(item));
+            } else {
+                slot = freeSlots_.back();
+                freeSlots_.pop_back();
+                slots_[slot] = std::move(item);
+            }
+            queue_.push_back(Key{slots_[slot].due, slots_[slot].sequence, slot});
             std::push_heap(queue_.begin(), queue_.end(), RunsLater{});
         }
         items.clear();
@@ -175,8 +184,12 @@ bool RunLoop::runOnePass() {
     inPass_ = true;
     while (!queue_.empty() && queue_.front().due <= passTime) {
         std::pop_heap(queue_.begin(), queue_.end(), RunsLater{});
-        Item item = std::move(queue_.back());
+        const uint32_t slot = queue_.back().slot;
         queue_.pop_back();
+        Item item = std::move(slots_[slot]);
+        slots_[slot].work = nullptr;
+        slots_[slot].timer.reset();
+        freeSlots_.push_back(slot);
         if (item.timer && !item.timer->isValid()) {
             item.timer->releaseCallback();
             continue;

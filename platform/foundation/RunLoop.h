@@ -73,9 +73,15 @@ private:
         std::function<void()> work;   // set for delayed calls and posts
         std::shared_ptr<Timer> timer; // set for timers
     };
+    // What the heap orders: small and cheap to move; the item itself stays in its slot.
+    struct Key {
+        double due = 0.0;
+        uint64_t sequence = 0;
+        uint32_t slot = 0;
+    };
     // Heap order: the item that runs first is at the front.
     struct RunsLater {
-        bool operator()(const Item& a, const Item& b) const {
+        bool operator()(const Key& a, const Key& b) const {
             return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
         }
     };
@@ -98,7 +104,9 @@ private:
     // The loop's own thread (the one running its passes) schedules without locking;
     // posts from other threads wait under mutex_ in posted_ until the next pass.
     std::atomic<std::thread::id> passThread_{};
-    std::vector<Item> queue_;  // a heap (RunsLater); may run in the current pass
+    std::vector<Key> queue_;   // a heap (RunsLater) over slots_; may run in the current pass
+    std::vector<Item> slots_;  // the admitted items, reused once run
+    std::vector<uint32_t> freeSlots_;
     std::vector<Item> staged_; // scheduled on the loop's thread since the pass began
     std::vector<Item> posted_; // posted from other threads, under mutex_
     std::atomic<bool> hasPosted_{false};
