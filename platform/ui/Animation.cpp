@@ -21,6 +21,8 @@ struct AnimationGroup {
 
 namespace {
 
+constexpr size_t kSpareLimit = 256;
+
 struct BlockContext {
     double duration = 0;
     double delay = 0;
@@ -34,6 +36,8 @@ struct Engine {
     // Replaced by a newer animation of their property: off screen, ending when due.
     std::vector<std::shared_ptr<PropertyAnimation>> superseded;
     std::vector<std::shared_ptr<PropertyAnimation>> dueScratch; // kept for its capacity
+    // Ended animations nobody else holds, for the next recordings (dozens start every step).
+    std::vector<std::shared_ptr<PropertyAnimation>> spare;
     uint64_t nextSequence = 0;
     uint64_t loopIdentity = 0;
     std::shared_ptr<Timer> frameTimer;
@@ -284,7 +288,13 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
         }
     }
     RunLoop& loop = RunLoop::main();
-    auto anim = std::make_shared<PropertyAnimation>();
+    std::shared_ptr<PropertyAnimation> anim;
+    if (e.spare.empty()) {
+        anim = std::make_shared<PropertyAnimation>();
+    } else {
+        anim = std::move(e.spare.back());
+        e.spare.pop_back();
+    }
     anim->view = &view;
     anim->property = property;
     anim->from = from;
@@ -360,6 +370,11 @@ void Animation::finishDue() {
     for (auto& anim : due) {
         endAnimation(*anim, anim->view != nullptr); // superseded ones have left their view
     }
+    for (auto& anim : due) {
+        if (anim.use_count() == 1 && e.spare.size() < kSpareLimit) {
+            e.spare.push_back(std::move(anim));
+        }
+    }
     due.clear();
     e.dueScratch = std::move(due);
     if (onScreen > 0) {
@@ -376,6 +391,7 @@ void Animation::resetForTesting() {
         anim->group.reset();
     }
     e.superseded.clear();
+    e.spare.clear();
     for (auto& anim : running) {
         anim->runningSlot = PropertyAnimation::kNotRunning;
         if (anim->view) {
