@@ -43,7 +43,8 @@ double sanitizedDelay(double seconds) {
 } // namespace
 
 RunLoop::RunLoop(std::shared_ptr<Clock> clock)
-    : clock_(std::move(clock)), identity_(nextIdentity()) {
+    : clock_(std::move(clock)), manualClock_(dynamic_cast<ManualClock*>(clock_.get())),
+      identity_(nextIdentity()) {
     assert(clock_);
 }
 
@@ -85,6 +86,8 @@ bool RunLoop::onPassThread() const {
 }
 
 void RunLoop::enqueue(double due, std::function<void()> work, std::shared_ptr<Timer> timer) {
+    if (!stagedEarliest_ || due < *stagedEarliest_)
+        stagedEarliest_ = due;
     staged_.push_back(Item{due, nextSequence_.fetch_add(1, std::memory_order_relaxed),
                            std::move(work), std::move(timer)});
 }
@@ -147,6 +150,7 @@ void RunLoop::admitStaged() {
         items.clear();
     };
     admit(staged_);
+    stagedEarliest_.reset();
     if (hasPosted_.load(std::memory_order_acquire)) {
         std::lock_guard lock(mutex_);
         admit(posted_);
@@ -222,9 +226,8 @@ std::optional<double> RunLoop::nextDueTime() const {
     std::optional<double> due;
     if (!queue_.empty())
         due = queue_.front().due;
-    for (const auto& item : staged_)
-        if (!due || item.due < *due)
-            due = item.due;
+    if (stagedEarliest_ && (!due || *stagedEarliest_ < *due))
+        due = stagedEarliest_;
     if (hasPosted_.load(std::memory_order_acquire)) {
         std::lock_guard lock(mutex_);
         for (const auto& item : posted_)
@@ -245,7 +248,7 @@ void RunLoop::runUntilIdle() {
 }
 
 void RunLoop::advance(double seconds) {
-    auto* manual = dynamic_cast<ManualClock*>(clock_.get());
+    ManualClock* manual = manualClock_;
     assert(manual && "advance() needs a ManualClock");
     if (!manual)
         return;

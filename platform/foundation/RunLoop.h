@@ -95,6 +95,7 @@ private:
     void sleepUntilDue(std::optional<double> due);
 
     std::shared_ptr<Clock> clock_;
+    ManualClock* manualClock_ = nullptr; // clock_, when it is a manual one
     uint64_t identity_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -108,6 +109,7 @@ private:
     std::vector<Item> slots_;  // the admitted items, reused once run
     std::vector<uint32_t> freeSlots_;
     std::vector<Item> staged_; // scheduled on the loop's thread since the pass began
+    std::optional<double> stagedEarliest_; // the earliest due time in staged_
     std::vector<Item> posted_; // posted from other threads, under mutex_
     std::atomic<bool> hasPosted_{false};
     std::vector<std::weak_ptr<std::function<void()>>> observers_;
