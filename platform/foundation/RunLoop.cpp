@@ -98,8 +98,8 @@ void RunLoop::enqueueFromAnyThread(double due, std::function<void()> work) {
         return;
     }
     std::lock_guard lock(mutex_);
-    posted_.push_back(Item{due, nextSequence_.fetch_add(1, std::memory_order_relaxed),
-                           std::move(work), nullptr});
+    posted_.push_back(
+        Item{due, nextSequence_.fetch_add(1, std::memory_order_relaxed), std::move(work), nullptr});
     hasPosted_.store(true, std::memory_order_release);
 }
 

@@ -105,12 +105,12 @@ private:
     // The loop's own thread (the one running its passes) schedules without locking;
     // posts from other threads wait under mutex_ in posted_ until the next pass.
     std::atomic<std::thread::id> passThread_{};
-    std::vector<Key> queue_;   // a heap (RunsLater) over slots_; may run in the current pass
-    std::vector<Item> slots_;  // the admitted items, reused once run
+    std::vector<Key> queue_;  // a heap (RunsLater) over slots_; may run in the current pass
+    std::vector<Item> slots_; // the admitted items, reused once run
     std::vector<uint32_t> freeSlots_;
-    std::vector<Item> staged_; // scheduled on the loop's thread since the pass began
+    std::vector<Item> staged_;             // scheduled on the loop's thread since the pass began
     std::optional<double> stagedEarliest_; // the earliest due time in staged_
-    std::vector<Item> posted_; // posted from other threads, under mutex_
+    std::vector<Item> posted_;             // posted from other threads, under mutex_
     std::atomic<bool> hasPosted_{false};
     std::vector<std::weak_ptr<std::function<void()>>> observers_;
     std::vector<std::shared_ptr<std::function<void()>>> liveObservers_; // kept for its capacity

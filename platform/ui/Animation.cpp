@@ -310,8 +310,8 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
     addRunning(anim);
     loop.performAfter(std::max(0.0, ctx.delay) + anim->duration, [] { Animation::finishDue(); });
     if (!e.frameTimer && e.frameTimerEnabled) {
-        e.frameTimer =
-            loop.scheduleTimer(kFrameInterval, true, [](Timer&) { View::markPresentationChanged(); });
+        e.frameTimer = loop.scheduleTimer(kFrameInterval, true,
+                                          [](Timer&) { View::markPresentationChanged(); });
     }
     return true;
 }
