@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/controller/PawnfareViewController.h"
+#include "platform/ui/Window.h"
 #include "tests/support/HeadlessHarness.h"
 #include "tests/support/ManualRunLoop.h"
 #include "tests/support/TempXdgFolders.h"
@@ -45,4 +46,16 @@ protected:
     pf::test::ManualRunLoop runLoop;
     pf::test::HeadlessHarness harness;
     std::shared_ptr<PawnfareViewController> controller;
+};
+
+// The board as the root of a key window of the screen's size, as the program shows it once
+// it has run before.
+class KeyWindowBoardTest : public BoardTest {
+protected:
+    // Builds the board after a first run (no settings screen) in the key window.
+    PawnfareViewController& buildInKeyWindow();
+    // Makes a seat play, human or computer, and shows it on its plate.
+    void seat(int number, bool human);
+
+    std::shared_ptr<pf::Window> window;
 };
