@@ -90,6 +90,17 @@ PawnfareViewController& BoardTest::build() {
     return *controller;
 }
 
+PawnfareViewController& BoardTest::buildShowingTheme(ScratchResources& resources,
+                                                     const std::string& name,
+                                                     const std::string& themePlist) {
+    resources.addThemeLike(name, themePlist);
+    resources.install();
+    build();
+    SDC::setTheme(name);
+    controller->reloadTheme();
+    return *controller;
+}
+
 PawnfareViewController& KeyWindowBoardTest::buildInKeyWindow() {
     pf::UserDefaults::standard().setBool(true, "runAlready");
     build();

@@ -40,6 +40,10 @@ protected:
 
     // Builds the board (loadView runs on first view access).
     PawnfareViewController& build();
+    // Installs `resources` with one more theme like "classic" but with this theme list,
+    // builds the board and shows that theme on it.
+    PawnfareViewController& buildShowingTheme(ScratchResources& resources, const std::string& name,
+                                              const std::string& themePlist);
     void advance(double seconds) { runLoop.advance(seconds); }
 
     pf::test::TempXdgFolders xdg;
