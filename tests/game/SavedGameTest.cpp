@@ -418,14 +418,7 @@ TEST_F(SavedGameTest, JustUsePlayersBringsBackTheSeatsAndLeavesTheRecord) {
 }
 
 TEST_F(SavedGameTest, YesOnASetUpRecordKeepsEveryPlateToJoin) {
-    SavedRecord record = sampleRecord(GameStateSetup);
-    for (SavedSeat& seat : record.seats) {
-        for (int n = 0; n < 4; ++n) {
-            seat.tokens[static_cast<size_t>(n)].startPosition = n + 1;
-        }
-        seat.kickOffCounter = 0;
-    }
-    storeRecord(record);
+    storeRecord(setUpRecord(GameStateSetup));
     PawnfareViewController& board = buildInWindow();
     appear();
     ASSERT_TRUE(pressAlertButton("Yes"));
