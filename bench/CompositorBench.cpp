@@ -2,6 +2,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
+#include "tests/support/TestImages.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -17,22 +18,6 @@
 namespace {
 
 using namespace pf;
-
-std::shared_ptr<Image> gradientImage(int w, int h, double scale) {
-    cairo_surface_t* s = cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, static_cast<int>(w * scale), static_cast<int>(h * scale));
-    cairo_t* cr = cairo_create(s);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w * scale, h * scale);
-    cairo_pattern_add_color_stop_rgba(g, 0, 0.2, 0.5, 0.2, 1);
-    cairo_pattern_add_color_stop_rgba(g, 1, 0.9, 0.8, 0.3, 1);
-    cairo_set_source(cr, g);
-    cairo_paint(cr);
-    cairo_pattern_destroy(g);
-    cairo_destroy(cr);
-    auto image = std::make_shared<Image>(s, scale);
-    cairo_surface_destroy(s);
-    return image;
-}
 
 std::shared_ptr<Image> discImage(double scale) {
     const int px = static_cast<int>(40 * scale);
@@ -52,7 +37,8 @@ std::shared_ptr<Image> discImage(double scale) {
 std::shared_ptr<View> boardScene(double scale) {
     auto root = std::make_shared<View>(Rect(0, 0, 768, 1024));
     auto background = std::make_shared<ImageView>(Rect(0, 0, 768, 1024));
-    background->setImage(gradientImage(768, 1024, scale));
+    background->setImage(
+        test::gradientImage({768, 1024}, scale, Color(0.2, 0.5, 0.2), Color(0.9, 0.8, 0.3)));
     root->addSubview(background);
     const auto disc = discImage(scale);
     for (int i = 0; i < 100; ++i) {

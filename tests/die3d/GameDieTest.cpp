@@ -6,10 +6,8 @@
 #include "game/controller/GameObserver.h"
 #include "game/controller/PawnfareViewController.h"
 #include "platform/foundation/Random.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Window.h"
 #include "shared/SDC.h"
 #include "tests/game/BoardTestSupport.h"
 
@@ -32,15 +30,11 @@ public:
 };
 
 // The board with the real GL die, in the 3D dice mode.
-class GameDieTest : public BoardTest {
+class GameDieTest : public KeyWindowBoardTest {
 protected:
     GameDieTest() {
         pf::Random::seedForTesting(11);
-        pf::UserDefaults::standard().setBool(true, "runAlready");
-        build();
-        window = std::make_shared<pf::Window>(pf::Rect{0, 0, 768, 1024});
-        window->setRootViewController(controller);
-        window->makeKeyAndVisible();
+        buildInKeyWindow();
         controller->observer = &recorder;
         controller->enableDice3DAnimation(true);
         SDC::setDiceMode(DiceMode3D);
@@ -53,12 +47,6 @@ protected:
         SDC::resetForTesting();
         pf::Random::useSystemSource();
     }
-    void seat(int number, bool human) {
-        PlayerRecord* record = controller->player(number);
-        record->isActive = true;
-        record->isHuman = human;
-        controller->updatePlayerView(number);
-    }
     // Advances in frames until a value has been processed, for at most `limit` seconds.
     bool advanceUntilValue(size_t count, double limit) {
         for (double t = 0; t < limit && recorder.values.size() < count; t += 1.0 / 30) {
@@ -68,7 +56,6 @@ protected:
     }
     bool trayShown() const { return !controller->diceBoard->isHidden() && !die->isHidden(); }
 
-    std::shared_ptr<pf::Window> window;
     ValueRecorder recorder;
     Dice3DGLView* die = nullptr;
 };

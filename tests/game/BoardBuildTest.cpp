@@ -237,13 +237,8 @@ constexpr const char* kTurningTheme = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 TEST_F(BoardTest, TokensTakeTheirCirclesTurnOnlyWhenTheThemeAsks) {
     ScratchResources resources;
-    resources.addThemeLike("turning", kTurningTheme);
-    resources.install();
-    PawnfareViewController& board = build();
-
-    SDC::setTheme("turning");
+    PawnfareViewController& board = buildShowingTheme(resources, "turning", kTurningTheme);
     ASSERT_TRUE(SDC::rotateFiguresOnPath());
-    board.reloadTheme();
     bool someTurned = false;
     for (const auto& record : board.players) {
         for (const auto& token : record->figures) {
@@ -267,11 +262,7 @@ TEST_F(BoardTest, TokensTakeTheirCirclesTurnOnlyWhenTheThemeAsks) {
 
 TEST_F(BoardTest, ThemeWithoutColoursGivesTransparentPlateLabels) {
     ScratchResources resources;
-    resources.addThemeLike("bare", kTurningTheme);
-    resources.install();
-    PawnfareViewController& board = build();
-    SDC::setTheme("bare");
-    board.reloadTheme();
+    PawnfareViewController& board = buildShowingTheme(resources, "bare", kTurningTheme);
     EXPECT_TRUE(board.players[0]->plate->name->textColor().isClear());
     EXPECT_TRUE(board.players[0]->plate->kickOffs->textColor().isClear());
 }

@@ -1,7 +1,9 @@
 #include "tests/game/BoardTestSupport.h"
 #include "game/support/TextFormat.h"
 
+#include "game/board/PlayerRecord.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Image.h"
 #include "shared/FMSDCont.h"
 #include "shared/SDC.h"
@@ -86,4 +88,31 @@ PawnfareViewController& BoardTest::build() {
     controller = std::make_shared<PawnfareViewController>();
     harness.setRoot(controller->view());
     return *controller;
+}
+
+PawnfareViewController& BoardTest::buildShowingTheme(ScratchResources& resources,
+                                                     const std::string& name,
+                                                     const std::string& themePlist) {
+    resources.addThemeLike(name, themePlist);
+    resources.install();
+    build();
+    SDC::setTheme(name);
+    controller->reloadTheme();
+    return *controller;
+}
+
+PawnfareViewController& KeyWindowBoardTest::buildInKeyWindow() {
+    pf::UserDefaults::standard().setBool(true, "runAlready");
+    build();
+    window = std::make_shared<pf::Window>(pf::Rect{0, 0, 768, 1024});
+    window->setRootViewController(controller);
+    window->makeKeyAndVisible();
+    return *controller;
+}
+
+void KeyWindowBoardTest::seat(int number, bool human) {
+    PlayerRecord* record = controller->player(number);
+    record->isActive = true;
+    record->isHuman = human;
+    controller->updatePlayerView(number);
 }

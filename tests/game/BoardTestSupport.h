@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/controller/PawnfareViewController.h"
+#include "platform/ui/Window.h"
 #include "tests/support/HeadlessHarness.h"
 #include "tests/support/ManualRunLoop.h"
 #include "tests/support/TempXdgFolders.h"
@@ -39,10 +40,26 @@ protected:
 
     // Builds the board (loadView runs on first view access).
     PawnfareViewController& build();
+    // Installs `resources` with one more theme like "classic" but with this theme list,
+    // builds the board and shows that theme on it.
+    PawnfareViewController& buildShowingTheme(ScratchResources& resources, const std::string& name,
+                                              const std::string& themePlist);
     void advance(double seconds) { runLoop.advance(seconds); }
 
     pf::test::TempXdgFolders xdg;
     pf::test::ManualRunLoop runLoop;
     pf::test::HeadlessHarness harness;
     std::shared_ptr<PawnfareViewController> controller;
+};
+
+// The board as the root of a key window of the screen's size, as the program shows it once
+// it has run before.
+class KeyWindowBoardTest : public BoardTest {
+protected:
+    // Builds the board after a first run (no settings screen) in the key window.
+    PawnfareViewController& buildInKeyWindow();
+    // Makes a seat play, human or computer, and shows it on its plate.
+    void seat(int number, bool human);
+
+    std::shared_ptr<pf::Window> window;
 };

@@ -103,25 +103,21 @@ TEST_F(SavedGameTest, ALaterSaveWritesWhatChangedAndRestoresWhatOthersChanged) {
     EXPECT_EQ(file->find("dice")->integerValue(), 5);
 }
 
-TEST_F(SavedGameTest, TheQuestionOffersYesJustUsePlayersAndNo) {
-    storeRecord(sampleRecord(GameStateThrow));
-    buildInWindow();
-    appear();
-    ASSERT_TRUE(isShowingAlert());
-    EXPECT_EQ(visibleAlertMessage(), pf::localizedString("__game_not_finished__"));
-    EXPECT_EQ(visibleAlertButtonTitles(),
-              (std::vector<std::string>{"Yes", "Just use players", "No"}));
-}
-
-TEST_F(SavedGameTest, TheLegacyQuestionHasTheSameButtons) {
-    pf::AlertController::setAvailableForTesting(false);
-    storeRecord(sampleRecord(GameStateThrow));
-    buildInWindow();
-    appear();
-    ASSERT_TRUE(isShowingAlert());
-    EXPECT_EQ(visibleAlertMessage(), pf::localizedString("__game_not_finished__"));
-    EXPECT_EQ(visibleAlertButtonTitles(),
-              (std::vector<std::string>{"Yes", "Just use players", "No"}));
+// The alert controller, and the legacy alert view where the platform has none.
+TEST_F(SavedGameTest, TheQuestionInEitherAlertOffersYesJustUsePlayersAndNo) {
+    for (bool alertController : {true, false}) {
+        SCOPED_TRACE(alertController ? "alert controller" : "legacy alert view");
+        pf::AlertController::setAvailableForTesting(alertController);
+        storeRecord(sampleRecord(GameStateThrow));
+        pf::UserDefaults::resetStandardForTesting();
+        buildInWindow();
+        appear();
+        ASSERT_TRUE(isShowingAlert());
+        EXPECT_EQ(visibleAlertMessage(), pf::localizedString("__game_not_finished__"));
+        EXPECT_EQ(visibleAlertButtonTitles(),
+                  (std::vector<std::string>{"Yes", "Just use players", "No"}));
+        pf::test::resetAlerts();
+    }
 }
 
 // The legacy answers come back by button index under the resume question's tag.
@@ -215,14 +211,7 @@ TEST_F(SavedGameTest, ABadRecordIsNeverOfferedAndGoesForGood) {
         storeValue(bad.key, bad.value);
         pf::UserDefaults::resetStandardForTesting();
         PawnfareViewController& board = buildInWindow();
-        testing::internal::CaptureStderr();
-        appear();
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(isShowingAlert());
-        EXPECT_EQ(err, std::string("pawnfare: saved game discarded: ") + bad.failure + "\n");
-        EXPECT_FALSE(fileHasKey("gameState")) << "the removal is written at once";
-        EXPECT_EQ(board.getGameState(), GameStateSetup);
-        EXPECT_FALSE(board.player(1)->isActive) << "nothing of the record is applied";
+        expectRefusedOnAppearing(bad.failure);
         EXPECT_EQ(board.player(1)->name, board.defaultNameForPlayer(1));
         pf::test::resetAlerts();
     }
@@ -235,13 +224,8 @@ TEST_F(SavedGameTest, AnIntegerBeyondSixtyFourBitsIsRefusedAsTooLarge) {
         storeRecord(sampleRecord(GameStateThrow));
         editFileRawValue("p3.kickOffCounter", "<integer>" + digits + "</integer>");
         buildInWindow();
-        testing::internal::CaptureStderr();
-        appear();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "pawnfare: saved game discarded: \"p3.kickOffCounter\" is " + digits +
-                      ", too large for an integer\n");
-        EXPECT_FALSE(isShowingAlert());
-        EXPECT_FALSE(fileHasKey("gameState"));
+        expectRefusedOnAppearing("\"p3.kickOffCounter\" is " + digits +
+                                 ", too large for an integer");
         pf::test::resetAlerts();
     }
 }
@@ -289,14 +273,7 @@ TEST_F(SavedGameTest, RecordsThatBreakTheRulesAreRefusedWithTheirCheck) {
         storeRecord(hostile.record);
         pf::UserDefaults::resetStandardForTesting();
         PawnfareViewController& board = buildInWindow();
-        testing::internal::CaptureStderr();
-        appear();
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(isShowingAlert());
-        EXPECT_EQ(err, std::string("pawnfare: saved game discarded: ") + hostile.failure + "\n");
-        EXPECT_FALSE(fileHasKey("gameState")) << "the removal is written at once";
-        EXPECT_EQ(board.getGameState(), GameStateSetup);
-        EXPECT_FALSE(board.player(1)->isActive) << "nothing of the record is applied";
+        expectRefusedOnAppearing(hostile.failure);
         for (int seat = 1; seat <= 4; ++seat) {
             EXPECT_EQ(board.player(seat)->kickOffCounter, 0);
             for (const auto& token : board.player(seat)->figures) {
@@ -325,12 +302,7 @@ TEST_F(SavedGameTest, ANameThatIsNotUtf8IsRefused) {
         ASSERT_EQ(pf::UserDefaults::standard().objectForKey("p2.name")->stringValue(), name)
             << "the file reads back as written";
         PawnfareViewController& board = buildInWindow();
-        testing::internal::CaptureStderr();
-        appear();
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(isShowingAlert());
-        EXPECT_EQ(err, "pawnfare: saved game discarded: \"p2.name\" is not valid UTF-8\n");
-        EXPECT_FALSE(fileHasKey("gameState"));
+        expectRefusedOnAppearing("\"p2.name\" is not valid UTF-8");
         EXPECT_EQ(board.player(2)->name, board.defaultNameForPlayer(2));
         pf::test::resetAlerts();
     }
@@ -446,14 +418,7 @@ TEST_F(SavedGameTest, JustUsePlayersBringsBackTheSeatsAndLeavesTheRecord) {
 }
 
 TEST_F(SavedGameTest, YesOnASetUpRecordKeepsEveryPlateToJoin) {
-    SavedRecord record = sampleRecord(GameStateSetup);
-    for (SavedSeat& seat : record.seats) {
-        for (int n = 0; n < 4; ++n) {
-            seat.tokens[static_cast<size_t>(n)].startPosition = n + 1;
-        }
-        seat.kickOffCounter = 0;
-    }
-    storeRecord(record);
+    storeRecord(setUpRecord(GameStateSetup));
     PawnfareViewController& board = buildInWindow();
     appear();
     ASSERT_TRUE(pressAlertButton("Yes"));

@@ -4,13 +4,14 @@
 #include "platform/foundation/PlistValue.h"
 #include "platform/ui/Window.h"
 #include "tests/game/BoardTestSupport.h"
+#include "tests/game/SampleSavedRecords.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
 // The board in a key window, so that the resume question can show, with helpers
-// to store records and read the defaults file as it is on disk.
+// to store records (such as the sample ones) and read the defaults file as it is on disk.
 class SavedGameTest : public BoardTest {
 protected:
     SavedGameTest();
@@ -20,12 +21,11 @@ protected:
     PawnfareViewController& buildInWindow();
     // The first appearance of a board that has run before.
     void appear();
+    // The first appearance refuses the stored record with this reason, in one line on
+    // stderr: nothing is asked, the removal is on disk at once and nothing of the record
+    // is applied.
+    void expectRefusedOnAppearing(const std::string& failure);
 
-    // Seats 1 to 3 play (1 human, 2 and 3 computers), seat 2 is current with a 4
-    // thrown; seat 1 has tokens on circles 5 and 50, seat 2 on 30, seat 3 on 59.
-    static SavedRecord sampleRecord(int gameState);
-    // The same seats as a set-up leaves them: every token in its yard, no kicks.
-    static SavedRecord setUpRecord(int gameState);
     // Stores the record's keys and "runAlready", and writes the file.
     void storeRecord(const SavedRecord& record);
     void storeValue(const std::string& key, pf::PlistValue value);

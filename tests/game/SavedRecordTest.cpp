@@ -1,4 +1,5 @@
 #include "game/rules/SavedRecord.h"
+#include "tests/game/SampleSavedRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -31,28 +32,9 @@ BoardLayout boardLayout() {
 
 using Stored = std::map<std::string, SavedValue>;
 
-// Seats 1 to 3 play, seat 2 is to throw; some tokens are out.
+// The sample record: seats 1 to 3 play, seat 2 is to throw; some tokens are out.
 Stored validStore() {
-    SavedRecord record;
-    record.gameState = 2;
-    record.selectedThemeIndex = 0;
-    record.currentPlayer = 2;
-    record.dice = 4;
-    for (int seat = 1; seat <= 4; ++seat) {
-        SavedSeat& saved = record.seat(seat);
-        saved.name = "Player " + std::to_string(seat);
-        saved.isActive = seat <= 3;
-        saved.isHuman = seat == 1;
-        saved.lastDice = 3;
-        for (int n = 0; n < 4; ++n) {
-            saved.tokens[static_cast<size_t>(n)] = {n + 1, 100 * seat + n + 1, false};
-        }
-    }
-    record.seat(1).tokens[0] = {0, 5, false};
-    record.seat(1).tokens[2] = {0, 50, false};
-    record.seat(2).tokens[1] = {0, 30, false};
-    record.seat(3).tokens[3] = {0, 59, false};
-    record.seat(3).kickOffCounter = 2;
+    const SavedRecord record = sampleRecord(2); // the throw state
     Stored stored;
     for (auto& [key, value] : savedRecordValues(record)) {
         stored[key] = value;
@@ -60,11 +42,16 @@ Stored validStore() {
     return stored;
 }
 
-std::optional<std::string> check(const Stored& stored) {
-    SavedRecordReading reading = readSavedRecord([&stored](const std::string& key) {
+// Reads the record from the store; an absent key reads as absent.
+SavedRecordReading readStored(const Stored& stored) {
+    return readSavedRecord([&stored](const std::string& key) {
         auto it = stored.find(key);
         return it == stored.end() ? std::nullopt : std::optional<SavedValue>(it->second);
     });
+}
+
+std::optional<std::string> check(const Stored& stored) {
+    SavedRecordReading reading = readStored(stored);
     if (!reading.record) {
         return reading.failure;
     }
@@ -132,10 +119,7 @@ TEST(SavedRecordTest, AbsentKeysReadAsZeroNoAndNoName) {
     Stored stored = validStore();
     stored.erase("p2.name");
     stored.erase("p3.kickOffCounter");
-    SavedRecordReading reading = readSavedRecord([&stored](const std::string& key) {
-        auto it = stored.find(key);
-        return it == stored.end() ? std::nullopt : std::optional<SavedValue>(it->second);
-    });
+    SavedRecordReading reading = readStored(stored);
     ASSERT_TRUE(reading.record);
     EXPECT_FALSE(reading.record->seat(2).name.has_value());
     EXPECT_EQ(reading.record->seat(3).kickOffCounter, 0);
@@ -356,10 +340,7 @@ TEST(SavedRecordTest, MutatedRecordsAreRefusedOrSound) {
                 break;
             }
         }
-        SavedRecordReading reading = readSavedRecord([&stored](const std::string& key) {
-            auto it = stored.find(key);
-            return it == stored.end() ? std::nullopt : std::optional<SavedValue>(it->second);
-        });
+        SavedRecordReading reading = readStored(stored);
         if (!reading.record) {
             EXPECT_FALSE(reading.failure.empty());
             ++refused;

@@ -62,7 +62,7 @@ constexpr const char* kTurningTheme = R"(<?xml version="1.0" encoding="UTF-8"?>
 <key>rotateFiguresOnPath</key><true/>
 </dict></plist>)";
 
-class TurnEngineTest : public BoardTest {
+class TurnEngineTest : public KeyWindowBoardTest {
 protected:
     // With a theme that turns tokens on the path, "turning", among the themes.
     explicit TurnEngineTest(bool turningTheme = false) : recorder(runLoop) {
@@ -76,11 +76,7 @@ protected:
             fakeDie = die.get();
             return die;
         });
-        pf::UserDefaults::standard().setBool(true, "runAlready");
-        build();
-        window = std::make_shared<pf::Window>(pf::Rect{0, 0, 768, 1024});
-        window->setRootViewController(controller);
-        window->makeKeyAndVisible();
+        buildInKeyWindow();
         controller->observer = &recorder;
     }
     ~TurnEngineTest() override {
@@ -90,12 +86,6 @@ protected:
         SDC::resetForTesting(); // the dice mode is kept in memory too
     }
 
-    void seat(int number, bool human) {
-        PlayerRecord* record = controller->player(number);
-        record->isActive = true;
-        record->isHuman = human;
-        controller->updatePlayerView(number);
-    }
     FigurcaView& token(int seatNumber, int index) {
         return *controller->getFigureOfPlayer(index, seatNumber);
     }
@@ -143,7 +133,6 @@ protected:
     std::unique_ptr<ScratchResources> scratch;
     Recorder recorder;
     FakeDice3D* fakeDie = nullptr;
-    std::shared_ptr<pf::Window> window;
 };
 
 TEST_F(TurnEngineTest, AGameNeedsTwoSeats) {

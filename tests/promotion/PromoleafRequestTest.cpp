@@ -8,6 +8,7 @@
 #include "promotion/PromoleafSettings.h"
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace promoleaf_test {
@@ -23,6 +24,7 @@ struct Outcome {
     int successes = 0;
     int failures = 0;
     std::string error;
+    bool calledBack() const { return successes + failures > 0; }
 };
 
 class PromoleafRequestTest : public PromoleafTest {
@@ -34,25 +36,26 @@ protected:
 
     // Sends the request and waits until a call-back came, or until the server
     // has answered and the loop is idle (for answers that call neither).
+    // The call-backs share the outcome: one that comes after the wait gave up has it still.
     Outcome send(bool afterClosed = false, bool expectCallBack = true) {
-        Outcome outcome;
+        auto outcome = std::make_shared<Outcome>();
         const int before = answers.server().requestCount();
         page->sendPromoleafRequestwithSuccessFailureCalledAfterClosed(
-            [&](Promoleaf&) { ++outcome.successes; },
-            [&](const std::string& error) {
-                ++outcome.failures;
-                outcome.error = error;
+            [outcome](Promoleaf&) { ++outcome->successes; },
+            [outcome](const std::string& error) {
+                ++outcome->failures;
+                outcome->error = error;
             },
             afterClosed);
         if (expectCallBack) {
-            waitFor([&] { return outcome.successes + outcome.failures > 0; });
+            waitFor([&] { return outcome->calledBack(); });
         } else {
             // Give the answer time to arrive and be handled.
             waitFor([&] { return answers.server().requestCount() > before; });
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
             waitFor([&] { return std::chrono::steady_clock::now() > until; });
         }
-        return outcome;
+        return *outcome;
     }
 
     std::string lastRequestLine() {
@@ -219,7 +222,7 @@ TEST_F(PromoleafRequestTest, RedirectsAreFollowedOnlyOnTheServersHost) {
         }
         return LocalHttpServer::response(200, marked);
     });
-    configureServer("http://127.0.0.1:" + std::to_string(promotion.port()));
+    configureServer(promotion.url(""));
     struct Case {
         std::string target;
         bool followed;
@@ -238,15 +241,8 @@ TEST_F(PromoleafRequestTest, RedirectsAreFollowedOnlyOnTheServersHost) {
             target = c.target;
         }
         page->setPLbuttonMode(7);
-        Outcome outcome;
-        page->sendPromoleafRequestwithSuccessFailureCalledAfterClosed(
-            [&](Promoleaf&) { ++outcome.successes; },
-            [&](const std::string& error) {
-                ++outcome.failures;
-                outcome.error = error;
-            },
-            false);
-        ASSERT_TRUE(waitFor([&] { return outcome.successes + outcome.failures > 0; }));
+        const Outcome outcome = send();
+        ASSERT_TRUE(outcome.calledBack());
         EXPECT_EQ(outcome.successes, c.followed ? 1 : 0);
         EXPECT_EQ(outcome.failures, c.followed ? 0 : 1);
         EXPECT_EQ(page->PLbuttonMode(), c.followed ? 2u : 0u);
@@ -259,21 +255,14 @@ TEST_F(PromoleafRequestTest, AServerThatDripsItsAnswerFailsQuietlyAtTheDeadline)
     LocalHttpServer dripping([](const std::string&) {
         return LocalHttpServer::drip(LocalHttpServer::endlessAnswer(100000), 0.02);
     });
-    configureServer("http://127.0.0.1:" + std::to_string(dripping.port()));
+    configureServer(dripping.url(""));
     // The request's own deadline is never longer than the session's; shorten that.
     pf::HttpSession::shared().setTotalTimeout(0.3);
     pf::HttpSession::shared().setIdleTimeout(5);
     pf::Application::shared().setApplicationIconBadgeNumber(1);
     page->setPLbuttonMode(2);
-    Outcome outcome;
-    page->sendPromoleafRequestwithSuccessFailureCalledAfterClosed(
-        [&](Promoleaf&) { ++outcome.successes; },
-        [&](const std::string& error) {
-            ++outcome.failures;
-            outcome.error = error;
-        },
-        false);
-    ASSERT_TRUE(waitFor([&] { return outcome.successes + outcome.failures > 0; }));
+    const Outcome outcome = send();
+    ASSERT_TRUE(outcome.calledBack());
     EXPECT_EQ(outcome.successes, 0);
     EXPECT_EQ(outcome.failures, 1);
     EXPECT_NE(outcome.error.find("within 0.3 s"), std::string::npos) << outcome.error;

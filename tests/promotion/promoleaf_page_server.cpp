@@ -3,8 +3,7 @@
 // a heading, a paragraph, an image and links. Prints its port, then serves
 // until its standard input closes or a minute has passed.
 #include "tests/support/LocalHttpServer.h"
-
-#include <cairo.h>
+#include "tests/support/TestImages.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -14,23 +13,6 @@
 #include <string>
 
 namespace {
-
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-std::string greenPicture() {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 40);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 0.1, 0.7, 0.2);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    std::string png;
-    cairo_surface_write_to_png_stream(surface, &appendBytes, &png);
-    cairo_surface_destroy(surface);
-    return png;
-}
 
 const char* kPage = R"html(<!DOCTYPE html>
 <html><head><title>More games</title>
@@ -51,7 +33,8 @@ a { color: #0050c0; }
 } // namespace
 
 int main() {
-    const std::string picture = greenPicture();
+    const std::string picture =
+        pf::test::pngBytes(*pf::test::solidImage(120, 40, pf::Color(0.1, 0.7, 0.2)));
     int port = 0;
     pf::test::LocalHttpServer server([&](const std::string& path) {
         using Server = pf::test::LocalHttpServer;

@@ -8,22 +8,14 @@ namespace pf {
 namespace {
 
 struct LocaleCase {
-    const char* language; // LANGUAGE
-    const char* all;      // LC_ALL
-    const char* messages; // LC_MESSAGES
-    const char* lang;     // LANG
+    test::LocaleVariables locale;
     std::vector<std::string> preferred;
     std::string country;
     std::vector<std::string> candidates;
 };
 
-const char* shown(const char* value) {
-    return value ? value : "-";
-}
-
 void PrintTo(const LocaleCase& c, std::ostream* out) {
-    *out << "LANGUAGE=" << shown(c.language) << " LC_ALL=" << shown(c.all)
-         << " LC_MESSAGES=" << shown(c.messages) << " LANG=" << shown(c.lang);
+    PrintTo(c.locale, out);
 }
 
 class LocaleFromEnvironment : public ::testing::TestWithParam<LocaleCase> {};
@@ -31,15 +23,7 @@ class LocaleFromEnvironment : public ::testing::TestWithParam<LocaleCase> {};
 TEST_P(LocaleFromEnvironment, GivesLanguagesCountryAndCatalogNames) {
     const LocaleCase& c = GetParam();
     test::ScopedEnvironment environment;
-    environment.clearLocale();
-    auto set = [&](const char* name, const char* value) {
-        if (value)
-            environment.set(name, std::string(value));
-    };
-    set("LANGUAGE", c.language);
-    set("LC_ALL", c.all);
-    set("LC_MESSAGES", c.messages);
-    set("LANG", c.lang);
+    environment.setLocale(c.locale);
     EXPECT_EQ(Locale::preferredLanguages(), c.preferred);
     EXPECT_EQ(Locale::countryCode(), c.country);
     EXPECT_EQ(Locale::catalogCandidates(), c.candidates);
@@ -50,26 +34,30 @@ using V = std::vector<std::string>;
 INSTANTIATE_TEST_SUITE_P(
     Table, LocaleFromEnvironment,
     ::testing::Values(
-        LocaleCase{nullptr, nullptr, nullptr, "en_US.UTF-8", V{"en-US"}, "US", V{"en_US", "en"}},
-        LocaleCase{nullptr, nullptr, nullptr, "C", V{"en"}, "", V{}},
-        LocaleCase{nullptr, nullptr, nullptr, "POSIX", V{"en"}, "", V{}},
-        LocaleCase{nullptr, nullptr, nullptr, "C.UTF-8", V{"en"}, "", V{}},
-        LocaleCase{nullptr, nullptr, nullptr, nullptr, V{"en"}, "", V{}},
-        LocaleCase{nullptr, nullptr, nullptr, "", V{"en"}, "", V{}},
-        LocaleCase{nullptr, "de_AT.UTF-8", nullptr, "en_US.UTF-8", V{"de-AT"}, "AT",
-                   V{"de_AT", "de"}},
-        LocaleCase{nullptr, nullptr, "fr_CH.UTF-8", "en_US.UTF-8", V{"fr-CH"}, "CH",
-                   V{"fr_CH", "fr"}},
-        LocaleCase{nullptr, "C", nullptr, "de_DE.UTF-8", V{"en"}, "", V{}},
-        LocaleCase{nullptr, nullptr, nullptr, "fr", V{"fr"}, "", V{"fr"}},
-        LocaleCase{nullptr, nullptr, nullptr, "de_de.utf8", V{"de-DE"}, "DE", V{"de_DE", "de"}},
-        LocaleCase{nullptr, nullptr, nullptr, "sr_RS@latin", V{"sr-RS"}, "RS", V{"sr_RS", "sr"}},
-        LocaleCase{nullptr, nullptr, nullptr, "not a locale!", V{"en"}, "", V{}},
-        LocaleCase{"de:fr_CA", nullptr, nullptr, "en_GB.UTF-8", V{"de", "fr-CA", "en-GB"}, "GB",
+        LocaleCase{{nullptr, nullptr, nullptr, "en_US.UTF-8"}, V{"en-US"}, "US", V{"en_US", "en"}},
+        LocaleCase{{nullptr, nullptr, nullptr, "C"}, V{"en"}, "", V{}},
+        LocaleCase{{nullptr, nullptr, nullptr, "POSIX"}, V{"en"}, "", V{}},
+        LocaleCase{{nullptr, nullptr, nullptr, "C.UTF-8"}, V{"en"}, "", V{}},
+        LocaleCase{{nullptr, nullptr, nullptr, nullptr}, V{"en"}, "", V{}},
+        LocaleCase{{nullptr, nullptr, nullptr, ""}, V{"en"}, "", V{}},
+        LocaleCase{
+            {nullptr, "de_AT.UTF-8", nullptr, "en_US.UTF-8"}, V{"de-AT"}, "AT", V{"de_AT", "de"}},
+        LocaleCase{
+            {nullptr, nullptr, "fr_CH.UTF-8", "en_US.UTF-8"}, V{"fr-CH"}, "CH", V{"fr_CH", "fr"}},
+        LocaleCase{{nullptr, "C", nullptr, "de_DE.UTF-8"}, V{"en"}, "", V{}},
+        LocaleCase{{nullptr, nullptr, nullptr, "fr"}, V{"fr"}, "", V{"fr"}},
+        LocaleCase{{nullptr, nullptr, nullptr, "de_de.utf8"}, V{"de-DE"}, "DE", V{"de_DE", "de"}},
+        LocaleCase{{nullptr, nullptr, nullptr, "sr_RS@latin"}, V{"sr-RS"}, "RS", V{"sr_RS", "sr"}},
+        LocaleCase{{nullptr, nullptr, nullptr, "not a locale!"}, V{"en"}, "", V{}},
+        LocaleCase{{"de:fr_CA", nullptr, nullptr, "en_GB.UTF-8"},
+                   V{"de", "fr-CA", "en-GB"},
+                   "GB",
                    V{"de", "fr_CA", "fr", "en_GB", "en"}},
-        LocaleCase{"de::de_DE", nullptr, nullptr, "de_DE.UTF-8", V{"de", "de-DE"}, "DE",
+        LocaleCase{{"de::de_DE", nullptr, nullptr, "de_DE.UTF-8"},
+                   V{"de", "de-DE"},
+                   "DE",
                    V{"de", "de_DE"}},
-        LocaleCase{"it", nullptr, nullptr, "C", V{"it"}, "", V{"it"}}));
+        LocaleCase{{"it", nullptr, nullptr, "C"}, V{"it"}, "", V{"it"}}));
 
 } // namespace
 } // namespace pf

@@ -1,8 +1,8 @@
 #include "platform/foundation/Localization.h"
 
-#include "tests/support/ScopedEnvironment.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/LocalizationCatalog.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempXdgFolders.h"
 
 #include <gtest/gtest.h>
@@ -88,21 +88,13 @@ protected:
 };
 
 struct LanguageCase {
-    const char* language; // LANGUAGE
-    const char* all;      // LC_ALL
-    const char* messages; // LC_MESSAGES
-    const char* lang;     // LANG
+    test::LocaleVariables locale;
     std::string expected;
     std::string yellow;
 };
 
-const char* shown(const char* value) {
-    return value ? value : "-";
-}
-
 void PrintTo(const LanguageCase& c, std::ostream* out) {
-    *out << "LANGUAGE=" << shown(c.language) << " LC_ALL=" << shown(c.all)
-         << " LC_MESSAGES=" << shown(c.messages) << " LANG=" << shown(c.lang);
+    PrintTo(c.locale, out);
 }
 
 class LanguageChoice : public LocalizationTest,
@@ -110,14 +102,7 @@ class LanguageChoice : public LocalizationTest,
 
 TEST_P(LanguageChoice, PicksTheFirstLanguageWithACatalog) {
     const LanguageCase& c = GetParam();
-    auto set = [&](const char* name, const char* value) {
-        if (value)
-            environment.set(name, std::string(value));
-    };
-    set("LANGUAGE", c.language);
-    set("LC_ALL", c.all);
-    set("LC_MESSAGES", c.messages);
-    set("LANG", c.lang);
+    environment.setLocale(c.locale);
     Localization::reload();
     EXPECT_EQ(Localization::language(), c.expected);
     EXPECT_EQ(localizedString("YELLOW"), c.yellow);
@@ -125,19 +110,19 @@ TEST_P(LanguageChoice, PicksTheFirstLanguageWithACatalog) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LanguageChoice,
-    ::testing::Values(LanguageCase{nullptr, nullptr, nullptr, "de_DE.UTF-8", "de", "GELB"},
-                      LanguageCase{nullptr, nullptr, nullptr, "de_AT.UTF-8@euro", "de", "GELB"},
-                      LanguageCase{nullptr, nullptr, nullptr, "pt_BR.UTF-8", "pt_BR", "AMARELO"},
-                      LanguageCase{nullptr, nullptr, nullptr, "pt_PT.UTF-8", "en", "Yellow"},
-                      LanguageCase{"fr:de", nullptr, nullptr, "en_US.UTF-8", "de", "GELB"},
-                      LanguageCase{"fr", nullptr, nullptr, "pt_BR.UTF-8", "pt_BR", "AMARELO"},
-                      LanguageCase{nullptr, "de_DE.UTF-8", nullptr, "pt_BR.UTF-8", "de", "GELB"},
-                      LanguageCase{nullptr, nullptr, "de_CH.UTF-8", "pt_BR.UTF-8", "de", "GELB"},
-                      LanguageCase{nullptr, "C", nullptr, "de_DE.UTF-8", "en", "Yellow"},
-                      LanguageCase{nullptr, nullptr, nullptr, "C", "en", "Yellow"},
-                      LanguageCase{nullptr, nullptr, nullptr, "POSIX", "en", "Yellow"},
-                      LanguageCase{nullptr, nullptr, nullptr, nullptr, "en", "Yellow"},
-                      LanguageCase{nullptr, nullptr, nullptr, "fr_FR.UTF-8", "en", "Yellow"}));
+    ::testing::Values(LanguageCase{{nullptr, nullptr, nullptr, "de_DE.UTF-8"}, "de", "GELB"},
+                      LanguageCase{{nullptr, nullptr, nullptr, "de_AT.UTF-8@euro"}, "de", "GELB"},
+                      LanguageCase{{nullptr, nullptr, nullptr, "pt_BR.UTF-8"}, "pt_BR", "AMARELO"},
+                      LanguageCase{{nullptr, nullptr, nullptr, "pt_PT.UTF-8"}, "en", "Yellow"},
+                      LanguageCase{{"fr:de", nullptr, nullptr, "en_US.UTF-8"}, "de", "GELB"},
+                      LanguageCase{{"fr", nullptr, nullptr, "pt_BR.UTF-8"}, "pt_BR", "AMARELO"},
+                      LanguageCase{{nullptr, "de_DE.UTF-8", nullptr, "pt_BR.UTF-8"}, "de", "GELB"},
+                      LanguageCase{{nullptr, nullptr, "de_CH.UTF-8", "pt_BR.UTF-8"}, "de", "GELB"},
+                      LanguageCase{{nullptr, "C", nullptr, "de_DE.UTF-8"}, "en", "Yellow"},
+                      LanguageCase{{nullptr, nullptr, nullptr, "C"}, "en", "Yellow"},
+                      LanguageCase{{nullptr, nullptr, nullptr, "POSIX"}, "en", "Yellow"},
+                      LanguageCase{{nullptr, nullptr, nullptr, nullptr}, "en", "Yellow"},
+                      LanguageCase{{nullptr, nullptr, nullptr, "fr_FR.UTF-8"}, "en", "Yellow"}));
 
 TEST_F(LocalizationTest, AMissingKeyShowsAsItself) {
     environment.set("LANG", "de_DE.UTF-8");

@@ -6,10 +6,9 @@
 #include "platform/ui/View.h"
 #include "tests/support/HeadlessHarness.h"
 #include "tests/support/ManualRunLoop.h"
+#include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
-
-#include <cairo.h>
 
 #include <filesystem>
 #include <numbers>
@@ -18,17 +17,6 @@
 
 namespace pf {
 namespace {
-
-std::shared_ptr<Image> solid(int w, int h, double r, double g, double b, double a = 1) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgba(cr, r, g, b, a);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    auto img = std::make_shared<Image>(s, 1.0);
-    cairo_surface_destroy(s);
-    return img;
-}
 
 class CompositorTest : public ::testing::TestWithParam<double> {
 protected:
@@ -53,7 +41,7 @@ TEST_P(CompositorTest, SmallSceneScreenshot) {
     box->setClipsToBounds(true);
     harness.root().addSubview(box);
     auto img = std::make_shared<ImageView>(Rect(0, 0, 100, 50));
-    img->setImage(solid(4, 4, 0, 1, 0));
+    img->setImage(test::solidImage(4, 4, Color(0, 1, 0)));
     img->setTransform(AffineTransform::makeRotation(std::numbers::pi / 2));
     box->addSubview(img);
     // A label in black.
@@ -157,7 +145,7 @@ TEST_P(CompositorTest, PatternColouredTextAndShadow) {
     auto label = std::make_shared<Label>(Rect(40, 122, 378, 40));
     label->setText("\u2588\u2588\u2588");
     label->setFont(Font::systemFont(30));
-    label->setTextColor(Color::colorWithPatternImage(solid(8, 8, 0, 0.5, 1)));
+    label->setTextColor(Color::colorWithPatternImage(test::solidImage(8, 8, Color(0, 0.5, 1))));
     label->setShadowColor(Color::redColor());
     label->setShadowOffset({0, 6});
     harness.root().addSubview(label);

@@ -7,6 +7,7 @@
 #include "platform/ui/View.h"
 #include "tests/support/HeadlessHarness.h"
 #include "tests/support/ManualRunLoop.h"
+#include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -21,22 +22,6 @@
 
 namespace pf {
 namespace {
-
-std::shared_ptr<Image> gradient(int w, int h, double scale) {
-    cairo_surface_t* s = cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, static_cast<int>(w * scale), static_cast<int>(h * scale));
-    cairo_t* cr = cairo_create(s);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w * scale, h * scale);
-    cairo_pattern_add_color_stop_rgba(g, 0, 0.1, 0.6, 0.2, 1);
-    cairo_pattern_add_color_stop_rgba(g, 1, 0.9, 0.3, 0.7, 0.6);
-    cairo_set_source(cr, g);
-    cairo_paint(cr);
-    cairo_pattern_destroy(g);
-    cairo_destroy(cr);
-    auto image = std::make_shared<Image>(s, scale);
-    cairo_surface_destroy(s);
-    return image;
-}
 
 // Draws a dot that moves; tells the compositor only where the dot was and is. A round dot
 // has curved edges: it is redrawn whole whenever any of it is.
@@ -111,7 +96,8 @@ TEST_P(DamageTest, EveryStepMatchesAFullRedraw) {
     View& root = harness.root();
     root.setBackgroundColor(Color::whiteColor());
     auto board = std::make_shared<ImageView>(Rect(0, 0, 768, 1024));
-    board->setImage(gradient(768, 1024, scale));
+    board->setImage(
+        test::gradientImage({768, 1024}, scale, Color(0.1, 0.6, 0.2), Color(0.9, 0.3, 0.7, 0.6)));
     root.addSubview(board);
     std::vector<std::shared_ptr<View>> tokens;
     for (int i = 0; i < 12; ++i) {

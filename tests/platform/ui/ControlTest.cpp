@@ -2,10 +2,9 @@
 #include "platform/ui/Button.h"
 #include "tests/support/HeadlessHarness.h"
 #include "tests/support/ManualRunLoop.h"
+#include "tests/support/TestImages.h"
 
 #include <gtest/gtest.h>
-
-#include <cairo.h>
 
 namespace pf {
 namespace {
@@ -121,21 +120,10 @@ TEST_F(ControlTest, RemovedTargetsStopFiring) {
     EXPECT_EQ(button->allControlEvents(), unsigned{ControlEventTouchDown});
 }
 
-std::shared_ptr<Image> solidImage(int w, int h, double r, double g, double b) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, r, g, b);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    auto img = std::make_shared<Image>(s, 1.0);
-    cairo_surface_destroy(s);
-    return img;
-}
-
 TEST_F(ControlTest, ButtonStateFallbacks) {
     auto button = Button::buttonWithType(ButtonType::Custom);
-    auto normal = solidImage(4, 4, 1, 0, 0);
-    auto pressed = solidImage(4, 4, 0, 1, 0);
+    auto normal = test::solidImage(4, 4, Color(1, 0, 0));
+    auto pressed = test::solidImage(4, 4, Color(0, 1, 0));
     button->setImage(normal, ControlStateNormal);
     button->setTitle("OK", ControlStateNormal);
     button->setTitleColor(Color(0.2, 0.2, 0.2, 1), ControlStateNormal);
@@ -151,7 +139,7 @@ TEST_F(ControlTest, ButtonStateFallbacks) {
 TEST_F(ControlTest, PressedButtonDarkensItsOnlyImage) {
     auto button = addButton({0, 0, 40, 40});
     button->setBackgroundColor(Color::clearColor());
-    button->setBackgroundImage(solidImage(40, 40, 1, 1, 1), ControlStateNormal);
+    button->setBackgroundImage(test::solidImage(40, 40, Color(1, 1, 1)), ControlStateNormal);
     const Pixel before = harness.screenshot()->pixelAt(20, 20);
     harness.touchDown({20, 20});
     const Pixel pressed = harness.screenshot()->pixelAt(20, 20);
@@ -180,7 +168,7 @@ TEST_F(ControlTest, ButtonPartsStayBehindCustomSubviews) {
     auto button = addButton({0, 0, 40, 40});
     auto custom = std::make_shared<View>(Rect(0, 0, 10, 10));
     button->addSubview(custom);
-    button->setBackgroundImage(solidImage(4, 4, 1, 1, 1), ControlStateNormal);
+    button->setBackgroundImage(test::solidImage(4, 4, Color(1, 1, 1)), ControlStateNormal);
     button->setTitle("x", ControlStateNormal);
     EXPECT_EQ(button->subviews().back(), custom);
 }

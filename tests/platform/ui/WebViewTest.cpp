@@ -7,8 +7,8 @@
 #include "tests/support/HeadlessHarness.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/ManualRunLoop.h"
+#include "tests/support/TestImages.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,22 +21,8 @@ namespace pf {
 namespace {
 
 std::vector<uint8_t> pngOf(int width, int height, double r, double g, double b) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, r, g, b);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    std::vector<uint8_t> bytes;
-    cairo_surface_write_to_png_stream(
-        surface,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            auto* out = static_cast<std::vector<uint8_t>*>(closure);
-            out->insert(out->end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    cairo_surface_destroy(surface);
-    return bytes;
+    const std::string png = test::pngBytes(*test::solidImage(width, height, Color(r, g, b)));
+    return {png.begin(), png.end()};
 }
 
 struct Navigation {
