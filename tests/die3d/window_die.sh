@@ -11,8 +11,7 @@ testName="window die"
 failedCopy=/tmp/pawnfare-window-die-failed
 # shellcheck source=SCRIPTDIR/../support/window_driver.sh
 source "$(dirname "$0")/../support/window_driver.sh"
-shots=${2:-$work/shots}
-mkdir -p "$shots"
+shotsIn "${2:-}"
 rm -f "$shots"/burst*
 
 # A throwaway home that has seen its first run; no dice mode stored means the 3D die.

@@ -11,8 +11,7 @@ testName="resume window test"
 failedCopy=/tmp/pawnfare-resume-failed
 # shellcheck source=SCRIPTDIR/../support/window_driver.sh
 source "$(dirname "$0")/../support/window_driver.sh"
-shots=${2:-$work/shots}
-mkdir -p "$shots"
+shotsIn "${2:-}"
 
 export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/data HOME=$work
 

@@ -10,8 +10,7 @@ testName="window screens"
 failedCopy=/tmp/pawnfare-window-screens-failed
 # shellcheck source=SCRIPTDIR/../support/window_driver.sh
 source "$(dirname "$0")/../support/window_driver.sh"
-shots=${2:-$work/shots}
-mkdir -p "$shots"
+shotsIn "${2:-}"
 
 # Throwaway homes: one that has seen a first run (the reference board), one that has not.
 export XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/data
@@ -55,7 +54,7 @@ openEditor() {
     local seat=$1 name=$2 x y w h
     editorSeat=$seat
     read -r x y w h <<<"${plate[$seat]}"
-    click $((x + w / 2)) $((y + h / 2)) 0.2
+    click $((x + w / 2)) $((y + h / 2)) 0
     waitFor "$name" 6 editorShown || fail "seat $seat: no editor turned towards the seat ($name.png)"
     sleep 0.6 # past the fade-in, when the dialog takes taps
     shot "$name"
@@ -73,7 +72,7 @@ computerChosen() {
 closeEditorWith() {
     local point=$1 name=$2
     # shellcheck disable=SC2086
-    click $point 0.2
+    click $point 0
     waitFor "$name" 6 editorGone || fail "seat $editorSeat: the editor stayed open ($name.png)"
 }
 
@@ -102,7 +101,7 @@ sleep 0.4 # past the slide-in
 # The second theme's preview, then "Done".
 click 314 732 0.8
 shot 02-second-theme
-click 584 896 0.2
+click 584 896 0
 settingsGone() {
     local change
     change=$(difference "$1" 02-second-theme 214 92 341 146)
@@ -141,14 +140,14 @@ change=$(difference 06b-seat2-capitals 06-seat2-joined "$x" "$y" "$w" "$h")
 below "$change" 0.002 || fail "the name typed in small letters did not show in capitals (06-seat2-joined.png, 06b-seat2-capitals.png)"
 
 openEditor 4 07-editor-seat4
-click ${compAt[4]} 0.1
+click ${compAt[4]} 0
 waitFor 08-seat4-computer 4 computerChosen ||
     fail "seat 4: the computer button did not take the tap (08-seat4-computer.png)"
 closeEditorWith "${joinAt[4]}" 09-seat4-joined
 
 echo "step 3: the editors of seats 1 and 3 are turned a quarter each way"
 openEditor 1 10-editor-seat1
-click ${compAt[1]} 0.1
+click ${compAt[1]} 0
 waitFor 11-seat1-computer 4 computerChosen ||
     fail "seat 1: the computer button did not take the tap (11-seat1-computer.png)"
 closeEditorWith "${joinAt[1]}" 12-seat1-joined
@@ -171,7 +170,7 @@ contestShown() {
         "difference 14-seat3-cancelled ${plate[3]}" "difference 14-seat3-cancelled ${plate[1]}")
     atLeast "$centre" 0.05 && atLeast "$gone" 0.03 && atLeast "$first" 0.005
 }
-click 384 507 0.1
+click 384 507 0
 waitFor 15-contest 5 contestShown || fail "no contest for the highest throw began (15-contest.png)"
 echo "  the contest for the highest throw is under way"
 

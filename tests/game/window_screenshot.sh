@@ -46,12 +46,7 @@ for seat in 0 1 2 3; do
     done
 done
 
-status=0
-programStatus || status=$?
-if [ "$status" -ne 0 ]; then
-    echo "pawnfare exited with status $status" >&2
-    failed=1
-fi
+programEndedWell || failed=1
 if [ "$failed" -ne 0 ]; then
     echo "screenshot: $shot" >&2
     [ -n "${2:-}" ] || cp "$shot" /tmp/pawnfare-window-failed.png

@@ -68,12 +68,7 @@ shot "$name-closed"
 expect "page gone after a click outside" "$(share "$name-closed" 251 311 266 120 "$red")" "<" 0.001
 
 exec 3>&-
-status=0
-programStatus || status=$?
-if [ "$status" -ne 0 ]; then
-    echo "pawnfare exited with status $status" >&2
-    failed=1
-fi
+programEndedWell || failed=1
 if [ "$failed" -ne 0 ]; then
     [ -n "${3:-}" ] || cp "$prefix-open.png" /tmp/promotion-window-failed.png
     exit 1

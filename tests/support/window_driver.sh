@@ -33,6 +33,11 @@ fail() {
     exit 1
 }
 
+# The shots go to FOLDER, or to the throwaway folder when it is "".
+shotsIn() {
+    shots=${1:-$work/shots}
+    mkdir -p "$shots"
+}
 # A throwaway home for the program (not in a pipe: it exports).
 throwawayHome() {
     export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/data
@@ -91,11 +96,12 @@ stopProgram() {
     wait "$pid" 2>/dev/null || true
     pid=""
 }
-# Waits for the program to end by itself: its exit status.
-programStatus() {
+# Waits for the program to end by itself; says so unless it ended well.
+programEndedWell() {
     local status=0
     wait "$pid" || status=$?
     pid=""
+    [ "$status" -eq 0 ] || echo "pawnfare exited with status $status" >&2
     return "$status"
 }
 
