@@ -51,8 +51,8 @@ questionShown() {
     awk -v r="$r" -v g="$g" -v b="$b" 'BEGIN { exit !(r > 0.8 && g > 0.8 && b > 0.8) }'
 }
 questionGone() { ! questionShown "$1"; }
-shot 1-question
-questionShown 1-question ||
+# A busy machine draws it later.
+waitFor 1-question 6 questionShown ||
     fail "no resume question where its buttons belong (mean colour $(questionColour 1-question))"
 
 click 384 504 0 # "Yes"
