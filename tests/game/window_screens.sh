@@ -6,129 +6,20 @@
 set -euo pipefail
 
 exe=$1
-work=$(mktemp -d)
-shots=${2:-$work/shots}
-mkdir -p "$shots"
-pid=""
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        kill "$pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "window screens: $*" >&2
-    if [ -z "${2:-}" ] && [ "$shots" = "$work/shots" ]; then
-        rm -rf /tmp/pawnfare-window-screens-failed
-        cp -r "$shots" /tmp/pawnfare-window-screens-failed
-        echo "screenshots copied to /tmp/pawnfare-window-screens-failed" >&2
-    else
-        echo "screenshots in $shots" >&2
-    fi
-    exit 1
-}
+testName="window screens"
+failedCopy=/tmp/pawnfare-window-screens-failed
+# shellcheck source=SCRIPTDIR/../support/window_driver.sh
+source "$(dirname "$0")/../support/window_driver.sh"
+shotsIn "${2:-}"
 
 # Throwaway homes: one that has seen a first run (the reference board), one that has not.
 export XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/data
 
-# Starts the program and works out where its canvas lies on the screen.
-start() {
-    PAWNFARE_EXIT_AFTER=${1:-150} "$exe" &
-    pid=$!
-    local geometry=""
-    for _ in $(seq 1 100); do
-        if geometry=$(xwininfo -name Pawnfare 2>/dev/null); then
-            break
-        fi
-        kill -0 "$pid" 2>/dev/null || fail "pawnfare ended before its window appeared"
-        sleep 0.1
-    done
-    [ -n "$geometry" ] || fail "no Pawnfare window appeared"
-    sleep 1.5
-    geometry=$(xwininfo -name Pawnfare)
-    field() { printf '%s\n' "$geometry" | sed -n "s/^ *$1: *\\(-\\?[0-9]*\\).*/\\1/p"; }
-    local wx wy ww wh
-    wx=$(field "Absolute upper-left X")
-    wy=$(field "Absolute upper-left Y")
-    ww=$(field "Width")
-    wh=$(field "Height")
-    # The 768 x 1024 canvas is scaled to fit the window, centred.
-    read -r scale ox oy < <(awk -v w="$ww" -v h="$wh" -v x="$wx" -v y="$wy" 'BEGIN {
-        s = w / 768; if (h / 1024 < s) s = h / 1024;
-        printf "%f %f %f\n", s, x + (w - 768 * s) / 2, y + (h - 1024 * s) / 2 }')
-}
-stop() {
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    pid=""
-}
-
-# Screen pixel of a canvas point.
-toScreen() {
-    awk -v s="$scale" -v ox="$ox" -v oy="$oy" -v x="$1" -v y="$2" \
-        'BEGIN { printf "%d %d\n", ox + x * s, oy + y * s }'
-}
-# A mouse click at a canvas point, then a pause for the game to answer.
-click() {
-    local sx sy
-    read -r sx sy < <(toScreen "$1" "$2")
-    xdotool mousemove "$sx" "$sy"
-    sleep 0.15
-    xdotool mousedown 1
-    sleep 0.08
-    xdotool mouseup 1
-    sleep "${3:-0.5}"
-}
-shot() {
-    import -window root "$shots/$1.png"
-}
-# A convert -crop geometry for a canvas box.
-crop() {
-    awk -v s="$scale" -v ox="$ox" -v oy="$oy" -v x="$1" -v y="$2" -v w="$3" -v h="$4" \
-        'BEGIN { printf "%dx%d+%d+%d", w * s, h * s, ox + x * s, oy + y * s }'
-}
-# Mean brightness (0 to 1) of a canvas box in a screenshot.
-brightness() {
-    convert "$shots/$1.png" -crop "$(crop "$2" "$3" "$4" "$5")" +repage -colorspace Gray \
-        -format '%[fx:mean]' info:
-}
-# Mean difference (0 to 1) of a canvas box between two screenshots.
-difference() {
-    local box
-    box=$(crop "$3" "$4" "$5" "$6")
-    convert \( "$shots/$1.png" -crop "$box" +repage \) \( "$shots/$2.png" -crop "$box" +repage \) \
-        -compose difference -composite -colorspace Gray -format '%[fx:mean]' info:
-}
-# Share of strongly coloured pixels near a hue in a canvas box.
-hueShare() {
-    convert "$shots/$1.png" -crop "$(crop "$3" "$4" "$5" "$6")" +repage -sample 50% -fx \
-        "d=abs(hue-$2); d=min(d,1-d); (saturation>0.45 && lightness>0.25 && lightness<0.85 && d<0.035) ? 1 : 0" \
-        -format '%[fx:mean]' info:
-}
+start() { startProgram "${1:-150}" 1.5; }
+stop() { stopProgram; }
 # The value line that follows a key in the defaults file ("" when absent).
 storedValue() {
     grep -A1 "<key>$1</key>" "$defaults" 2>/dev/null | sed -n '2s/^[[:space:]]*//p'
-}
-atLeast() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
-below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
-greater() { awk -v a="$1" -v b="$2" -v f="$3" 'BEGIN { exit !(a > b * f) }'; }
-
-# Takes screenshot NAME until CHECK NAME passes, for at most LIMIT seconds.
-waitFor() {
-    local name=$1 limit=$2 check=$3
-    local tries
-    tries=$(awk -v l="$limit" 'BEGIN { printf "%d", l / 0.25 }')
-    for _ in $(seq 1 "$tries"); do
-        shot "$name"
-        if "$check" "$name"; then
-            return 0
-        fi
-        kill -0 "$pid" 2>/dev/null || fail "pawnfare ended early"
-        sleep 0.25
-    done
-    return 1
 }
 
 # Canvas boxes of the seats' plates, seats 1 to 4, and the seats' hues
@@ -152,10 +43,10 @@ cancelAt=("" "257 600" "295 427" "511 423" "473 597")
 joinAt=("" "257 425" "470 427" "511 598" "298 597")
 editorSeat=0
 editorShown() {
-    local share farShare light
-    share=$(hueShare "$1" "${hue[$editorSeat]}" ${band[$editorSeat]})
-    farShare=$(hueShare "$1" "${hue[$editorSeat]}" ${far[$editorSeat]})
-    light=$(brightness "$1" ${far[$editorSeat]})
+    local share farShare light test
+    test=$(nearHue "${hue[$editorSeat]}")
+    read -r share farShare light < <(measures "$1" "share ${band[$editorSeat]} 50% $test" \
+        "share ${far[$editorSeat]} 50% $test" "brightness ${far[$editorSeat]}")
     atLeast "$share" 0.3 && greater "$share" "$farShare" 5 && atLeast "$light" 0.6
 }
 editorGone() { ! editorShown "$1"; }
@@ -163,7 +54,7 @@ openEditor() {
     local seat=$1 name=$2 x y w h
     editorSeat=$seat
     read -r x y w h <<<"${plate[$seat]}"
-    click $((x + w / 2)) $((y + h / 2)) 0.2
+    click $((x + w / 2)) $((y + h / 2)) 0
     waitFor "$name" 6 editorShown || fail "seat $seat: no editor turned towards the seat ($name.png)"
     sleep 0.6 # past the fade-in, when the dialog takes taps
     shot "$name"
@@ -181,18 +72,13 @@ computerChosen() {
 closeEditorWith() {
     local point=$1 name=$2
     # shellcheck disable=SC2086
-    click $point 0.2
+    click $point 0
     waitFor "$name" 6 editorGone || fail "seat $editorSeat: the editor stayed open ($name.png)"
 }
 
 echo "reference: the first theme's board, on a later run"
 export XDG_CONFIG_HOME=$work/seen
-mkdir -p "$XDG_CONFIG_HOME/pawnfare"
-cat >"$XDG_CONFIG_HOME/pawnfare/defaults.plist" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0"><dict><key>runAlready</key><true/></dict></plist>
-PLIST
+seenFirstRun | writeDefaults "$XDG_CONFIG_HOME"
 start 20
 shot 00-first-theme
 stop
@@ -215,7 +101,7 @@ sleep 0.4 # past the slide-in
 # The second theme's preview, then "Done".
 click 314 732 0.8
 shot 02-second-theme
-click 584 896 0.2
+click 584 896 0
 settingsGone() {
     local change
     change=$(difference "$1" 02-second-theme 214 92 341 146)
@@ -254,14 +140,14 @@ change=$(difference 06b-seat2-capitals 06-seat2-joined "$x" "$y" "$w" "$h")
 below "$change" 0.002 || fail "the name typed in small letters did not show in capitals (06-seat2-joined.png, 06b-seat2-capitals.png)"
 
 openEditor 4 07-editor-seat4
-click ${compAt[4]} 0.1
+click ${compAt[4]} 0
 waitFor 08-seat4-computer 4 computerChosen ||
     fail "seat 4: the computer button did not take the tap (08-seat4-computer.png)"
 closeEditorWith "${joinAt[4]}" 09-seat4-joined
 
 echo "step 3: the editors of seats 1 and 3 are turned a quarter each way"
 openEditor 1 10-editor-seat1
-click ${compAt[1]} 0.1
+click ${compAt[1]} 0
 waitFor 11-seat1-computer 4 computerChosen ||
     fail "seat 1: the computer button did not take the tap (11-seat1-computer.png)"
 closeEditorWith "${joinAt[1]}" 12-seat1-joined
@@ -280,14 +166,11 @@ contestShown() {
     local centre gone first
     # The start button gives way to the die, the empty seat's plate goes, and the
     # first seat's plate asks for its throw.
-    centre=$(difference "$1" 14-seat3-cancelled 318 441 132 132)
-    read -r x y w h <<<"${plate[3]}"
-    gone=$(difference "$1" 14-seat3-cancelled "$x" "$y" "$w" "$h")
-    read -r x y w h <<<"${plate[1]}"
-    first=$(difference "$1" 14-seat3-cancelled "$x" "$y" "$w" "$h")
+    read -r centre gone first < <(measures "$1" "difference 14-seat3-cancelled 318 441 132 132" \
+        "difference 14-seat3-cancelled ${plate[3]}" "difference 14-seat3-cancelled ${plate[1]}")
     atLeast "$centre" 0.05 && atLeast "$gone" 0.03 && atLeast "$first" 0.005
 }
-click 384 507 0.1
+click 384 507 0
 waitFor 15-contest 5 contestShown || fail "no contest for the highest throw began (15-contest.png)"
 echo "  the contest for the highest throw is under way"
 

@@ -5,66 +5,27 @@
 set -euo pipefail
 
 exe=$1
-work=$(mktemp -d)
+testName="window screenshot"
+# shellcheck source=SCRIPTDIR/../support/window_driver.sh
+source "$(dirname "$0")/../support/window_driver.sh"
 shot=${2:-$work/pawnfare-window.png}
-trap 'rm -rf "$work"' EXIT
 
 # A fresh home that has seen the first run, so no settings screen covers the board.
-export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/data
-mkdir -p "$XDG_CONFIG_HOME/pawnfare"
-cat >"$XDG_CONFIG_HOME/pawnfare/defaults.plist" <<'PLIST'
-<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0"><dict><key>runAlready</key><true/></dict></plist>
-PLIST
+throwawayHome
+seenFirstRun | writeDefaults "$XDG_CONFIG_HOME"
 
-PAWNFARE_EXIT_AFTER=8 "$exe" &
-pid=$!
-
-geometry=""
-for _ in $(seq 1 100); do
-    if geometry=$(xwininfo -name Pawnfare 2>/dev/null); then
-        break
-    fi
-    if ! kill -0 "$pid" 2>/dev/null; then
-        echo "pawnfare ended before its window appeared" >&2
-        wait "$pid" || true
-        exit 1
-    fi
-    sleep 0.1
-done
-if [ -z "$geometry" ]; then
-    echo "no Pawnfare window appeared" >&2
-    kill "$pid" 2>/dev/null || true
-    exit 1
-fi
-sleep 2
-geometry=$(xwininfo -name Pawnfare)
+startProgram 8 2
 import -window root "$shot"
-
-field() { printf '%s\n' "$geometry" | sed -n "s/^ *$1: *\\(-\\?[0-9]*\\).*/\\1/p"; }
-wx=$(field "Absolute upper-left X")
-wy=$(field "Absolute upper-left Y")
-ww=$(field "Width")
-wh=$(field "Height")
-
-# The 768 x 1024 canvas is scaled to fit the window, centred.
-read -r scale ox oy < <(awk -v w="$ww" -v h="$wh" -v x="$wx" -v y="$wy" 'BEGIN {
-    s = w / 768; if (h / 1024 < s) s = h / 1024;
-    printf "%f %f %f\n", s, x + (w - 768 * s) / 2, y + (h - 1024 * s) / 2 }')
 
 # Shares of strongly coloured pixels of each seat hue inside a canvas box, in
 # the order of `hues`.
 hues=(0.135 0.0 0.40 0.55) # yellow, red, green, blue
 hueShares() {
-    local x=$1 y=$2 w=$3 h=$4 crop args=()
-    crop=$(awk -v s="$scale" -v ox="$ox" -v oy="$oy" -v x="$x" -v y="$y" -v w="$w" -v h="$h" \
-        'BEGIN { printf "%dx%d+%d+%d", w * s, h * s, ox + x * s, oy + y * s }')
+    local hue args=()
     for hue in "${hues[@]}"; do
-        args+=("(" mpr:box -fx "d=abs(hue-$hue); d=min(d,1-d);
-            (saturation>0.45 && lightness>0.25 && lightness<0.85 && d<0.035) ? 1 : 0" ")")
+        args+=("(" mpr:box -fx "$(nearHue "$hue") ? 1 : 0" ")")
     done
-    convert "$shot" -crop "$crop" +repage -sample 50% -write mpr:box +delete "${args[@]}" \
+    convert "$shot" -crop "$(crop "$@")" +repage -sample 50% -write mpr:box +delete "${args[@]}" \
         -format '%[fx:mean] ' info:
 }
 
@@ -85,12 +46,7 @@ for seat in 0 1 2 3; do
     done
 done
 
-status=0
-wait "$pid" || status=$?
-if [ "$status" -ne 0 ]; then
-    echo "pawnfare exited with status $status" >&2
-    failed=1
-fi
+programEndedWell || failed=1
 if [ "$failed" -ne 0 ]; then
     echo "screenshot: $shot" >&2
     [ -n "${2:-}" ] || cp "$shot" /tmp/pawnfare-window-failed.png
