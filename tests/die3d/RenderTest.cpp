@@ -1,6 +1,7 @@
 #include "die3d/CObjRender.h"
 #include "die3d/Dice3DGLView.h"
 #include "die3d/Dice3DRoll.h"
+#include "platform/foundation/Random.h"
 #include "platform/gl/OffscreenContext.h"
 #include "platform/ui/Image.h"
 #include "tests/die3d/DieTestSupport.h"
@@ -99,6 +100,12 @@ public:
 
 class RenderTest : public pf::test::FoundationTest {
 protected:
+    // Throws are random; a seeded sequence makes each roll, and how long the die creeps
+    // after it stops, the same on every run.
+    RenderTest() { pf::Random::seedForTesting(kSeed); }
+    ~RenderTest() override { pf::Random::useSystemSource(); }
+    static constexpr uint64_t kSeed = 1;
+
     std::shared_ptr<Dice3DGLView> makeView(pf::Rect frame = kFrame) {
         auto view = Dice3DGLView::create(frame);
         EXPECT_NE(view, nullptr);
@@ -456,7 +463,12 @@ TEST_F(RenderTest, TheGLDrawsOnlyFramesThatLookDifferent) {
     for (int i = 0; i < Dice3DRoll::kRollTimeoutFrames && view->scene().isRolling; ++i) {
         view->drawView();
     }
-    still(60);
+    // After its roll the die may still creep for a while, and those frames are drawn; once
+    // it lies still, hidden frames draw nothing.
+    int windows = 0;
+    while (still(30) != 0 && ++windows < 20) {
+    }
+    EXPECT_LT(windows, 20) << "the die never came to lie still";
     EXPECT_EQ(still(30), 0u) << "at rest, hidden";
 }
 
