@@ -2,6 +2,7 @@
 // into a compositor-sized cairo surface, at screen scales 1 and 2.
 #include "die3d/Dice3D.h"
 #include "die3d/Dice3DGLView.h"
+#include "platform/gl/OffscreenContext.h"
 #include "platform/ui/Screen.h"
 
 #include <benchmark/benchmark.h>
@@ -10,9 +11,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace {
+
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void BM_DieFrame(benchmark::State& state) {
     const double scale = static_cast<double>(state.range(0));
@@ -28,6 +36,8 @@ void BM_DieFrame(benchmark::State& state) {
     cairo_scale(cr, scale, scale);
     std::vector<double> times;
     long frame = 0;
+    // The process's CPU over the frames: llvmpipe's rasterizer threads count too.
+    const double cpuStart = processCpuSeconds();
     for (auto _ : state) {
         // A throw every two seconds keeps the die rolling most of the time.
         if (frame++ % 60 == 0) {
@@ -40,8 +50,10 @@ void BM_DieFrame(benchmark::State& state) {
         const auto end = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
+    const double cpu = processCpuSeconds() - cpuStart;
     std::sort(times.begin(), times.end());
     if (!times.empty()) {
+        state.counters["process_cpu_ms"] = cpu * 1000.0 / static_cast<double>(times.size());
         state.counters["median_ms"] = times[times.size() / 2];
         state.counters["p90_ms"] = times[times.size() * 9 / 10];
     }
@@ -58,6 +70,8 @@ int main(int argc, char** argv) {
     // No sound card needed, and the resource folder of this build.
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("PAWNFARE_RESOURCES", PAWNFARE_BENCH_RESOURCES, 0);
+    // As the program draws (LP_NUM_THREADS set by hand overrides it).
+    pf::gl::OffscreenContext::preferDrawingOnTheCallingThread();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -18,7 +18,9 @@ std::shared_ptr<Dice3D> Dice3D::create(const pf::Rect& frame) {
     return Dice3DGLView::create(frame);
 }
 
-void Dice3D::setFactory(Factory factory) { factoryOverride() = std::move(factory); }
+void Dice3D::setFactory(Factory factory) {
+    factoryOverride() = std::move(factory);
+}
 
 Dice3D::Dice3D(const pf::Rect& frame) : pf::Button(frame) {}
 

@@ -3,6 +3,8 @@
 #include "die3d/CObjRender.h"
 #include "die3d/Dice3DRoll.h"
 #include "die3d/DiceMeshes.h"
+#include "die3d/DieScreenBox.h"
+#include "die3d/IndexedMesh.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gl/OffscreenContext.h"
 #include "platform/ui/Image.h"
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -38,6 +41,10 @@ float screenRenderScale() {
 }
 
 } // namespace
+
+std::shared_ptr<Dice3DGLView> Dice3DGLView::create(const pf::Rect& frame) {
+    return create(frame, Options{});
+}
 
 std::shared_ptr<Dice3DGLView> Dice3DGLView::create(const pf::Rect& frame, const Options& options) {
     auto view = std::make_shared<Dice3DGLView>(frame, Token{});
@@ -102,6 +109,7 @@ bool Dice3DGLView::initGLES(const Options& options, std::string* error) {
         return false;
     }
     setAnimationInterval(1.0 / 30.0);
+    indexedMeshes_ = options.indexedMeshes;
     gObj3D = std::make_unique<CObjRender>();
     roll_ = std::make_unique<Dice3DRoll>(*gObj3D, [this](int value) { reportValue(value); });
     return true;
@@ -206,22 +214,26 @@ void Dice3DGLView::drawView() {
         controllerSetup = true;
         setupViewRender();
     }
+    roll_->simulateFrame();
+    ++frames_;
+    // A die lying still would draw the same picture: neither drawn nor handed over again.
+    if (presentedLooksTheSame()) {
+        return;
+    }
+    context->makeCurrent();
     context->fbo().bindFramebuffer(GL_FRAMEBUFFER_OES, viewFramebuffer);
     drawViewRender();
     context->fbo().bindRenderbuffer(GL_RENDERBUFFER_OES, viewRenderbuffer);
-    ++frames_;
-    // Presenting: the compositor picks the pixels up when it next draws the view. A die
-    // lying still draws the same picture, which is not handed over again.
-    if (!presentedLooksTheSame()) {
-        framePending_ = true;
-        if (!isHidden()) {
-            // Only where the die was and is now: the rest of the view stays clear.
-            const pf::Rect was = dieBox_;
-            if (readBack()) {
-                setNeedsDisplayInRect(was.unionWith(dieBox_));
-            } else {
-                setNeedsDisplay();
-            }
+    ++drawnFrames_;
+    // Presenting: the compositor picks the pixels up when it next draws the view.
+    framePending_ = true;
+    if (!isHidden()) {
+        // Only where the die was and is now: the rest of the view stays clear.
+        const pf::Rect was = dieBox_;
+        if (readBack()) {
+            setNeedsDisplayInRect(was.unionWith(dieBox_));
+        } else {
+            setNeedsDisplay();
         }
     }
 }
@@ -263,6 +275,7 @@ void Dice3DGLView::setupViewRender() {
     glFrustumf(-t, t, -t * h / w, t * h / w, 0.1f, 100.0f);
     glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
     glGetIntegerv(GL_VIEWPORT, viewport_.data());
+    glGetFloatv(GL_PROJECTION_MATRIX, projection_.data());
 
     glMatrixMode(GL_MODELVIEW);
     glShadeModel(GL_SMOOTH);
@@ -288,8 +301,17 @@ void Dice3DGLView::setupViewRender() {
     bObjR1 = true;
     bObjR2 = true;
 
-    auto upload = [](GLuint& buffer, long& vertexSize, long& normalSize, int count,
-                     const float* positions, const float* normals) {
+    // Indexed where the mesh allows it: shared corners are lit once, the pixels are the same.
+    auto upload = [this](GLuint& buffer, GLuint& indexBuffer, int& indexCount, long& vertexSize,
+                         long& normalSize, int count, const float* positions,
+                         const float* normals) {
+        const std::optional<IndexedMesh> mesh =
+            indexedMeshes_ ? IndexedMesh::fromTriangles(count, positions, normals) : std::nullopt;
+        if (mesh) {
+            count = mesh->vertexCount();
+            positions = mesh->positions.data();
+            normals = mesh->normals.data();
+        }
         glGenBuffers(1, &buffer);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
         vertexSize = static_cast<long>(count) * 12;
@@ -297,9 +319,20 @@ void Dice3DGLView::setupViewRender() {
         glBufferData(GL_ARRAY_BUFFER, vertexSize + normalSize, nullptr, GL_STATIC_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, 0, vertexSize, positions);
         glBufferSubData(GL_ARRAY_BUFFER, vertexSize, normalSize, normals);
+        if (mesh) {
+            indexCount = mesh->indexCount();
+            glGenBuffers(1, &indexBuffer);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint16_t)),
+                         mesh->indices.data(), GL_STATIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        }
     };
-    upload(cubeVBO, vertex_size, normal_size, objR1NumVerts, objR1Verts, objR1Normals);
-    upload(cubeVBO2, vertex_size2, normal_size2, objR2NumVerts, objR2Verts, objR2Normals);
+    upload(cubeVBO, cubeIndexBuffer, objR1NumIndices, vertex_size, normal_size, objR1NumVerts,
+           objR1Verts, objR1Normals);
+    upload(cubeVBO2, cubeIndexBuffer2, objR2NumIndices, vertex_size2, normal_size2, objR2NumVerts,
+           objR2Verts, objR2Normals);
 
     const GLfloat materialAmbient[] = {0, 0, 0, 1};
     const GLfloat materialDiffuse[] = {0.1f, 0.1f, 0.1f, 1};
@@ -313,8 +346,8 @@ void Dice3DGLView::setupViewRender() {
 }
 
 void Dice3DGLView::drawViewRender() {
-    roll_->simulateFrame();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawnBox_ = {};
     for (btRigidBody* body : gObj3D->bodies) {
         btTransform pose;
         body->getMotionState()->getWorldTransform(pose);
@@ -327,19 +360,29 @@ void Dice3DGLView::drawViewRender() {
             glMultMatrixf(matrix.data());
             glScalef(gObj3D->dieScale, gObj3D->dieScale, gObj3D->dieScale);
         };
+        begin();
+        // Where this body can paint: the read-back need not look further.
+        std::array<float, 16> modelview;
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelview.data());
+        constexpr int kMargin = 2; // rasterisation rounds out by a pixel at most
+        drawnBox_ = drawnBox_.unionWith(unitCubePixelBox(modelview, projection_, viewport_,
+                                                         backingWidth, backingHeight, kMargin));
+        glPopMatrix();
         if (bObjR1) {
             begin();
-            drawPass(cubeVBO, objR1NumVerts, vertex_size, gObj3D->bodyColor.data(), kBodyAmbient);
+            drawPass(cubeVBO, cubeIndexBuffer, objR1NumVerts, objR1NumIndices, vertex_size,
+                     gObj3D->bodyColor.data(), kBodyAmbient);
         }
         if (bObjR2) {
             begin();
-            drawPass(cubeVBO2, objR2NumVerts, vertex_size2, gObj3D->pipColor.data(), kPipAmbient);
+            drawPass(cubeVBO2, cubeIndexBuffer2, objR2NumVerts, objR2NumIndices, vertex_size2,
+                     gObj3D->pipColor.data(), kPipAmbient);
         }
     }
 }
 
-void Dice3DGLView::drawPass(GLuint buffer, int vertices, long normalOffset, const float* diffuse,
-                            const float* ambient) {
+void Dice3DGLView::drawPass(GLuint buffer, GLuint indexBuffer, int vertices, int indices,
+                            long normalOffset, const float* diffuse, const float* ambient) {
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -348,7 +391,13 @@ void Dice3DGLView::drawPass(GLuint buffer, int vertices, long normalOffset, cons
                     reinterpret_cast<const void*>(static_cast<intptr_t>(normalOffset)));
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glDrawArrays(GL_TRIANGLES, 0, vertices);
+    if (indexBuffer) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    } else {
+        glDrawArrays(GL_TRIANGLES, 0, vertices);
+    }
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glPopMatrix();
@@ -365,7 +414,9 @@ bool Dice3DGLView::ensureFrameSurface() {
     if (frameSurface_) {
         cairo_surface_destroy(frameSurface_);
     }
+    // A new surface is clear all over.
     frameSurface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, backingWidth, backingHeight);
+    paintBox_ = {};
     readBuffer_.assign(static_cast<size_t>(backingWidth) * static_cast<size_t>(backingHeight) * 4,
                        0);
     return cairo_surface_status(frameSurface_) == CAIRO_STATUS_SUCCESS;
@@ -376,43 +427,53 @@ bool Dice3DGLView::readBack() {
         return false;
     }
     framePending_ = false;
-    context->fbo().bindFramebuffer(GL_FRAMEBUFFER_OES, viewFramebuffer);
-    const bool bgra = context->canReadBGRA();
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, backingWidth, backingHeight, bgra ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE,
-                 readBuffer_.data());
+    // Outside the die's old paint and where the new frame can paint, both the surface and
+    // the framebuffer are clear: only the rest is read.
+    const DiePixelBox box =
+        drawnBox_.unionWith(paintBox_).intersectionWith({0, 0, backingWidth, backingHeight});
     cairo_surface_flush(frameSurface_);
     unsigned char* pixels = cairo_image_surface_get_data(frameSurface_);
     const int stride = cairo_image_surface_get_stride(frameSurface_);
-    const size_t row = static_cast<size_t>(backingWidth) * 4;
     int minX = backingWidth, minY = backingHeight, maxX = -1, maxY = -1;
-    for (int y = 0; y < backingHeight; ++y) {
-        // GL's rows run bottom up.
-        const unsigned char* source =
-            readBuffer_.data() + static_cast<size_t>(backingHeight - 1 - y) * row;
-        unsigned char* target = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
-        auto* words = reinterpret_cast<uint32_t*>(target);
-        if (bgra) {
-            std::memcpy(target, source, row);
-        } else {
-            // RGBA bytes to cairo's native-endian ARGB words.
-            for (int x = 0; x < backingWidth; ++x) {
-                const unsigned char* p = source + static_cast<size_t>(x) * 4;
-                words[x] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) |
-                           uint32_t{p[2]};
+    if (!box.isEmpty()) {
+        const int width = box.x1 - box.x0;
+        const int height = box.y1 - box.y0;
+        context->fbo().bindFramebuffer(GL_FRAMEBUFFER_OES, viewFramebuffer);
+        const bool bgra = context->canReadBGRA();
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        // GL's rows run bottom up: the box's last row is GL's first.
+        glReadPixels(box.x0, backingHeight - box.y1, width, height, bgra ? GL_BGRA_EXT : GL_RGBA,
+                     GL_UNSIGNED_BYTE, readBuffer_.data());
+        const size_t row = static_cast<size_t>(width) * 4;
+        for (int y = box.y0; y < box.y1; ++y) {
+            const unsigned char* source =
+                readBuffer_.data() + static_cast<size_t>(box.y1 - 1 - y) * row;
+            unsigned char* target = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride) +
+                                    static_cast<size_t>(box.x0) * 4;
+            auto* words = reinterpret_cast<uint32_t*>(target);
+            if (bgra) {
+                std::memcpy(target, source, row);
+            } else {
+                // RGBA bytes to cairo's native-endian ARGB words.
+                for (int x = 0; x < width; ++x) {
+                    const unsigned char* p = source + static_cast<size_t>(x) * 4;
+                    words[x] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) |
+                               (uint32_t{p[1]} << 8) | uint32_t{p[2]};
+                }
+            }
+            // Where the die has paint (premultiplied: no alpha, no colour).
+            for (int x = 0; x < width; ++x) {
+                if (words[x] != 0) {
+                    minX = std::min(minX, box.x0 + x);
+                    maxX = std::max(maxX, box.x0 + x);
+                    minY = std::min(minY, y);
+                    maxY = y;
+                }
             }
         }
-        // Where the die has paint (premultiplied: no alpha, no colour).
-        for (int x = 0; x < backingWidth; ++x) {
-            if (words[x] != 0) {
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = y;
-            }
-        }
+        cairo_surface_mark_dirty(frameSurface_);
     }
-    cairo_surface_mark_dirty(frameSurface_);
+    paintBox_ = maxX < 0 ? DiePixelBox{} : DiePixelBox{minX, minY, maxX + 1, maxY + 1};
     const pf::Rect b = bounds();
     const double sx = b.width() / backingWidth;
     const double sy = b.height() / backingHeight;

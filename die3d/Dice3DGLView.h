@@ -1,6 +1,7 @@
 #pragma once
 
 #include "die3d/Dice3D.h"
+#include "die3d/DieScreenBox.h"
 
 #include <GLES/gl.h>
 
@@ -35,11 +36,14 @@ public:
         std::function<std::unique_ptr<pf::gl::OffscreenContext>(std::string* error)> makeContext;
         // Runs just before the first frame (tests upset the GL state here).
         std::function<void()> beforeFirstFrame;
+        // Shared corners drawn once through index buffers (tests compare with false).
+        bool indexedMeshes = true;
     };
 
     // The view with its first frame drawn; nullptr, with one line on stderr, when the GL
     // context, the framebuffer or the first frame fails.
-    static std::shared_ptr<Dice3DGLView> create(const pf::Rect& frame, const Options& options = {});
+    static std::shared_ptr<Dice3DGLView> create(const pf::Rect& frame, const Options& options);
+    static std::shared_ptr<Dice3DGLView> create(const pf::Rect& frame);
 
     Dice3DGLView(const pf::Rect& frame, Token);
     ~Dice3DGLView() override;
@@ -56,7 +60,8 @@ public:
     void touchesEnded(pf::Touch& touch) override;
     void touchesCancelled(pf::Touch& touch) override;
 
-    // One frame: step, read-out, rest test, sounds and the GL drawing (the timer's action).
+    // One frame: step, read-out, rest test, sounds and, unless the die would look as it
+    // did in the last frame drawn, the GL drawing (the timer's action).
     void drawView();
     // The last frame's pixels copied to the compositor's surface (done when drawn anyway);
     // false when there was nothing new or it could not be read.
@@ -66,6 +71,8 @@ public:
 
     bool isAnimating() const { return animationTimer != nullptr; }
     uint64_t frameCount() const { return frames_; }
+    // Frames the GL drew (the others showed a die that looked the same).
+    uint64_t drawnFrameCount() const { return drawnFrames_; }
     int pixelWidth() const { return backingWidth; }
     int pixelHeight() const { return backingHeight; }
     GLint viewport(int index) const { return viewport_[static_cast<size_t>(index)]; }
@@ -78,10 +85,11 @@ private:
     void destroyFramebuffer();
     void setupViewRender();
     void drawViewRender();
-    void drawPass(GLuint buffer, int vertices, long normalOffset, const float* diffuse,
-                  const float* ambient);
+    // With an index buffer, `indices` of them; else `vertices` in order.
+    void drawPass(GLuint buffer, GLuint indexBuffer, int vertices, int indices, long normalOffset,
+                  const float* diffuse, const float* ambient);
     bool ensureFrameSurface();
-    // Whether this frame shows the die as the last one handed to the compositor did.
+    // Whether this frame shows the die as the last one drawn did (and, if not, remembers it).
     bool presentedLooksTheSame();
 
     int backingWidth = 0;
@@ -94,6 +102,11 @@ private:
     bool controllerSetup = false;
     GLuint cubeVBO = 0;
     GLuint cubeVBO2 = 0;
+    GLuint cubeIndexBuffer = 0; // 0: the mesh is drawn unindexed
+    GLuint cubeIndexBuffer2 = 0;
+    int objR1NumIndices = 0;
+    int objR2NumIndices = 0;
+    bool indexedMeshes_ = true;
     long vertex_size = 0;
     long normal_size = 0;
     long vertex_size2 = 0;
@@ -110,7 +123,10 @@ private:
     std::unique_ptr<Dice3DRoll> roll_;
 
     std::array<GLint, 4> viewport_{0, 0, 0, 0};
-    // Read-back: GL rows (bottom up) land here, then upright in the cairo surface.
+    std::array<GLfloat, 16> projection_{};
+    DiePixelBox drawnBox_; // where the last frame drawn can have paint
+    DiePixelBox paintBox_; // where the surface has paint
+    // Read-back: GL rows (bottom up) of the part read land here, then upright in the surface.
     std::vector<unsigned char> readBuffer_;
     cairo_surface_t* frameSurface_ = nullptr;
     bool framePending_ = false;
@@ -118,4 +134,5 @@ private:
     std::array<float, 24> presented_{};
     bool hasPresented_ = false;
     uint64_t frames_ = 0;
+    uint64_t drawnFrames_ = 0;
 };

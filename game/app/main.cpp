@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/gl/OffscreenContext.h"
 #include "platform/render/SdlHost.h"
 #include "platform/ui/Application.h"
 
@@ -29,6 +30,7 @@ void scheduleExitFromEnvironment() {
 } // namespace
 
 int main(int argc, char** argv) {
+    pf::gl::OffscreenContext::preferDrawingOnTheCallingThread();
     if (!pf::Bundle::main().isValid()) {
         return 1; // the bundle has said where it looked
     }

@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace pf::gl {
@@ -65,6 +66,10 @@ template <typename F> F proc(const char* name) {
 }
 
 } // namespace
+
+void OffscreenContext::preferDrawingOnTheCallingThread() {
+    setenv("LP_NUM_THREADS", "0", 0);
+}
 
 std::unique_ptr<OffscreenContext> OffscreenContext::create(std::string* error) {
     EGLDisplay display = sharedDisplay(error);

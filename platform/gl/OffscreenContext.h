@@ -27,6 +27,11 @@ struct FramebufferFunctions {
 // allows it, else on a 1 x 1 pixel buffer. Drawing goes into framebuffer objects.
 class OffscreenContext {
 public:
+    // Mesa's software rasterizer starts a thread per core and hands every frame to them; for
+    // the die's small frames those hand-overs cost more CPU than the drawing, so it is asked
+    // (LP_NUM_THREADS=0) to draw on the calling thread, unless the user has set it. Call
+    // before any other thread starts (the environment is not thread-safe) and before create.
+    static void preferDrawingOnTheCallingThread();
     // A new context; nullptr, with the reason in `error`, when EGL or GL ES 1 cannot start.
     static std::unique_ptr<OffscreenContext> create(std::string* error = nullptr);
     ~OffscreenContext();

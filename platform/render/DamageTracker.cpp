@@ -40,23 +40,27 @@ void DamageTracker::collect(View* root, double scale, const PixelRect& canvas,
     }
     scale_ = scale;
     canvas_ = canvas;
-    previous_.swap(drawn_);
-    drawn_.clear();
-    drawn_.reserve(previous_.size());
+    ++pass_;
+    wholeOnly_.clear();
     if (root) {
         visit(*root, AffineTransform(), 1.0, false, region);
     }
     // Views not drawn any more (removed, hidden, faded out, gone) leave their old place.
-    for (const auto& [view, old] : previous_) {
-        region.add(old.own); // each subview has its own record
+    for (auto it = drawn_.begin(); it != drawn_.end();) {
+        if (it->second.seen != pass_) {
+            region.add(it->second.own); // each subview has its own record
+            it = drawn_.erase(it);
+        } else {
+            ++it;
+        }
     }
-    previous_.clear();
     // Views that must be drawn whole once any of it is; each may reach more of them.
     for (bool grew = true; grew;) {
         grew = false;
-        for (const auto& [view, d] : drawn_) {
-            if (d.wholeOnly && region.intersects(d.own) && !region.contains(d.own)) {
-                region.add(d.own);
+        for (const Drawn* d : wholeOnly_) {
+            const PixelRect& own = d->own;
+            if (region.intersects(own) && !region.contains(own)) {
+                region.add(own);
                 grew = true;
             }
         }
@@ -87,15 +91,16 @@ PixelRect DamageTracker::visit(View& view, const AffineTransform& parentToCanvas
 
     bool versionChanged = ancestorChanged;
     bool changed = ancestorChanged || now.animating;
-    if (auto old = previous_.find(&view); old != previous_.end()) {
-        versionChanged = versionChanged || old->second.version != now.version;
+    auto [slot, added] = drawn_.try_emplace(&view);
+    Drawn& record = slot->second; // last frame's until overwritten below
+    if (!added) {                 // records of views gone last frame were dropped then
+        versionChanged = versionChanged || record.version != now.version;
         // An animation that just ended jumps to its model value.
-        changed = changed || versionChanged || old->second.animating ||
-                  old->second.own != now.own || old->second.opacity != now.opacity;
+        changed = changed || versionChanged || record.animating || record.own != now.own ||
+                  record.opacity != now.opacity;
         if (changed) {
-            region.add(old->second.own);
+            region.add(record.own);
         }
-        previous_.erase(old);
     } else {
         changed = true;
         versionChanged = true;
@@ -108,13 +113,20 @@ PixelRect DamageTracker::visit(View& view, const AffineTransform& parentToCanvas
         region.add(toPixels(toCanvas.applyToRect(dirty.insetBy(-1, -1)), scale_, canvas_));
     }
     now.tree = now.own;
+    now.seen = pass_;
+    // The map keeps its elements in place while the subviews add theirs.
+    record = now;
+    if (now.wholeOnly) {
+        wholeOnly_.push_back(&record);
+    }
+    PixelRect tree = now.own;
     // Index loop, as the renderer: stay safe should a subview go during the walk.
     for (size_t i = 0; i < view.subviews().size(); ++i) {
         View& sub = *view.subviews()[i];
-        now.tree = now.tree.unionWith(visit(sub, toCanvas, now.opacity, versionChanged, region));
+        tree = tree.unionWith(visit(sub, toCanvas, now.opacity, versionChanged, region));
     }
-    drawn_[&view] = now;
-    return now.tree;
+    record.tree = tree;
+    return tree;
 }
 
 bool DamageTracker::treeOutside(const View& view, const DamageRegion& region) const {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 namespace pf {
 
@@ -34,6 +35,7 @@ private:
         bool backdrop = false;
         bool animating = false;
         bool wholeOnly = false; // redrawn whole or not at all
+        uint64_t seen = 0;      // the collect that last drew the view
     };
 
     PixelRect visit(View& view, const AffineTransform& parentToCanvas, double parentOpacity,
@@ -41,8 +43,11 @@ private:
 
     double scale_ = 1;
     PixelRect canvas_;
+    uint64_t pass_ = 0;
+    // One record per view, updated in place, so a steady tree allocates nothing per frame;
+    // after a walk, records not seen by it are views that went.
     std::unordered_map<const View*, Drawn> drawn_;
-    std::unordered_map<const View*, Drawn> previous_;
+    std::vector<const Drawn*> wholeOnly_; // this frame's, reused
 };
 
 } // namespace pf

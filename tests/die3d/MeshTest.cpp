@@ -1,4 +1,5 @@
 #include "die3d/DiceMeshes.h"
+#include "die3d/IndexedMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -94,6 +96,75 @@ TEST(MeshTest, BodyAndPipsFormAClosedSurface) {
         open += reverse == edges.end() || reverse->second != count;
     }
     EXPECT_EQ(open, 0);
+}
+
+// The indexed form must give back every triangle corner exactly, and share only corners
+// that are the same in position and normal.
+TEST(IndexedMeshTest, SharesIdenticalCornersAndGivesBackEveryTriangle) {
+    struct Case {
+        const char* what;
+        std::vector<float> positions;
+        std::vector<float> normals;
+        int distinct;
+    };
+    const std::vector<Case> cases = {
+        {"a quad of two triangles shares its diagonal",
+         {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0},
+         {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1},
+         4},
+        {"a crease: same place, other normal, not shared",
+         {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1},
+         {0, 0, 1, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0},
+         5},
+        {"nearly the same is not the same",
+         {0, 0, 0, 1, 0, 0, 0, 1, 0, 1e-7f, 0, 0, 1, 0, 0, 0, 1, 0},
+         {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1},
+         4},
+    };
+    for (const Case& c : cases) {
+        const int count = static_cast<int>(c.positions.size() / 3);
+        const auto mesh = IndexedMesh::fromTriangles(count, c.positions.data(), c.normals.data());
+        ASSERT_TRUE(mesh) << c.what;
+        EXPECT_EQ(mesh->vertexCount(), c.distinct) << c.what;
+        ASSERT_EQ(mesh->indexCount(), count) << c.what;
+        for (int i = 0; i < count; ++i) {
+            const int v = mesh->indices[static_cast<size_t>(i)];
+            ASSERT_LT(v, mesh->vertexCount()) << c.what;
+            EXPECT_EQ(at(mesh->positions.data(), v), at(c.positions.data(), i)) << c.what;
+            EXPECT_EQ(at(mesh->normals.data(), v), at(c.normals.data(), i)) << c.what;
+        }
+    }
+    for (const MeshRef& ref : kMeshes) {
+        SCOPED_TRACE(ref.name);
+        const auto mesh = IndexedMesh::fromTriangles(ref.count, ref.positions, ref.normals);
+        ASSERT_TRUE(mesh);
+        EXPECT_LT(mesh->vertexCount() * 3, ref.count) << "the die's corners are shared";
+        ASSERT_EQ(mesh->indexCount(), ref.count);
+        int wrong = 0;
+        for (int i = 0; i < ref.count; ++i) {
+            const int v = mesh->indices[static_cast<size_t>(i)];
+            wrong += at(mesh->positions.data(), v) != at(ref.positions, i) ||
+                     at(mesh->normals.data(), v) != at(ref.normals, i);
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// More distinct corners than 16-bit indices reach: no indexed form (drawn as triangles).
+TEST(IndexedMeshTest, TooManyDistinctCornersGiveNoIndexedForm) {
+    for (const int count : {65535, 65536, 65537}) {
+        std::vector<float> positions(static_cast<size_t>(count) * 3, 0.0f);
+        const std::vector<float> normals(positions.size(), 1.0f);
+        for (int i = 0; i < count; ++i) {
+            positions[static_cast<size_t>(i) * 3] = static_cast<float>(i);
+        }
+        const auto mesh = IndexedMesh::fromTriangles(count, positions.data(), normals.data());
+        EXPECT_EQ(mesh.has_value(), count <= 65536) << count;
+        if (mesh) {
+            EXPECT_EQ(mesh->vertexCount(), count);
+            EXPECT_EQ(mesh->indices.back(), count - 1);
+        }
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <GLES/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -350,8 +351,8 @@ TEST_F(RenderTest, AStillDieIsNotHandedOverAgainButARollingOneIs) {
     int differing = 0;
     for (int y = 0; y < 430; y += 2) {
         for (int x = 0; x < 430; x += 2) {
-            differing += !(shown->pixelAt(x, y) == latest->pixelAt(x, y)) &&
-                         latest->pixelAt(x, y).a == 255;
+            differing +=
+                !(shown->pixelAt(x, y) == latest->pixelAt(x, y)) && latest->pixelAt(x, y).a == 255;
         }
     }
     EXPECT_EQ(differing, 0);
@@ -376,6 +377,139 @@ TEST_F(RenderTest, ALateTimerDrawsOneFrameAndDoesNotCatchUp) {
     advance(1.0 / 30 + 0.001);
     EXPECT_EQ(view->frameCount(), frames + 2);
     view->stopAnimation();
+}
+
+} // namespace
+
+namespace {
+
+bool samePixels(const pf::Image& a, const pf::Image& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) {
+        return false;
+    }
+    for (int y = 0; y < a.pixelHeight(); ++y) {
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            if (!(a.pixelAt(x, y) == b.pixelAt(x, y))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Shared corners drawn once through index buffers: the same die, pixel for pixel, as the
+// plain triangle lists, in every frame of a roll and in another colour scheme.
+TEST_F(RenderTest, IndexedMeshesDrawTheSamePixelsAsTriangleLists) {
+    pf::test::HeadlessHarness harness(1.0);
+    Dice3DGLView::Options plain;
+    plain.indexedMeshes = false;
+    auto indexed = makeView();
+    auto triangles = Dice3DGLView::create(kFrame, plain);
+    ASSERT_TRUE(indexed && triangles);
+    for (Dice3DGLView* view : {indexed.get(), triangles.get()}) {
+        view->SetDice3DColor(3);
+        view->roll().processTouchWithStartAndEnd({200, 300}, {260, 240});
+    }
+    for (int frame = 0; frame < 24; ++frame) {
+        indexed->drawView();
+        triangles->drawView();
+        auto a = indexed->snapshot();
+        auto b = triangles->snapshot();
+        ASSERT_TRUE(a && b);
+        ASSERT_TRUE(samePixels(*a, *b)) << "frame " << frame;
+    }
+}
+
+// A die lying still is not drawn again; whatever changes its picture is.
+TEST_F(RenderTest, TheGLDrawsOnlyFramesThatLookDifferent) {
+    pf::test::HeadlessHarness harness(1.0);
+    auto view = makeView();
+    ASSERT_TRUE(view);
+    auto still = [&](int frames) {
+        const uint64_t drawn = view->drawnFrameCount();
+        const uint64_t all = view->frameCount();
+        for (int i = 0; i < frames; ++i) {
+            view->drawView();
+        }
+        EXPECT_EQ(view->frameCount(), all + static_cast<uint64_t>(frames));
+        return view->drawnFrameCount() - drawn;
+    };
+    still(90); // settle
+    EXPECT_EQ(still(60), 0u) << "at rest";
+
+    view->SetDice3DColor(2);
+    EXPECT_EQ(still(1), 1u) << "a new colour";
+    EXPECT_EQ(still(5), 0u);
+
+    const uint64_t beforeLayout = view->drawnFrameCount();
+    view->setNeedsLayout();
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->drawnFrameCount(), beforeLayout + 1) << "a new framebuffer is drawn";
+    EXPECT_EQ(still(5), 0u);
+
+    placeDie(view->scene(), rotationPuttingUp(faceNormalOfValue(5)));
+    EXPECT_EQ(still(1), 1u) << "moved";
+
+    view->ThrowDice3D(kThrowerComputer);
+    EXPECT_EQ(still(10), 10u) << "rolling";
+    view->setHidden(true);
+    for (int i = 0; i < Dice3DRoll::kRollTimeoutFrames && view->scene().isRolling; ++i) {
+        view->drawView();
+    }
+    still(60);
+    EXPECT_EQ(still(30), 0u) << "at rest, hidden";
+}
+
+} // namespace
+
+namespace {
+
+// Only the part of the framebuffer where the die was or can be now is read back; what is
+// handed over must still be the whole framebuffer, frame after frame, also when the die
+// flies up close to the camera or frames were drawn while the view was hidden.
+TEST_F(RenderTest, TheFrameHandedOverIsTheWholeFramebuffer) {
+    pf::test::HeadlessHarness harness(1.0);
+    auto view = makeView();
+    ASSERT_TRUE(view);
+    std::vector<unsigned char> rgba(static_cast<size_t>(430 * 430 * 4));
+    auto expectWhole = [&](const std::string& what) {
+        auto shown = view->snapshot();
+        ASSERT_TRUE(shown);
+        // The view's framebuffer is bound after its frame.
+        glReadPixels(0, 0, 430, 430, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        int differing = 0;
+        int painted = 0;
+        for (int y = 0; y < 430; ++y) {
+            for (int x = 0; x < 430; ++x) {
+                const unsigned char* p = &rgba[static_cast<size_t>(((429 - y) * 430 + x) * 4)];
+                const uint32_t a = p[3];
+                auto un = [a](uint32_t c) {
+                    return static_cast<uint8_t>(
+                        a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+                };
+                const pf::Pixel expected{un(p[0]), un(p[1]), un(p[2]), static_cast<uint8_t>(a)};
+                differing += !(shown->pixelAt(x, y) == expected);
+                painted += a != 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << what;
+        EXPECT_GT(painted, 0) << what;
+    };
+    view->roll().processTouchWithStartAndEnd({100, 100}, {420, 400});
+    for (int frame = 0; frame < 40; ++frame) {
+        view->drawView();
+        expectWhole("flick, frame " + std::to_string(frame));
+    }
+    view->setHidden(true);
+    view->ThrowDice3D(kThrowerComputer);
+    for (int frame = 0; frame < 7; ++frame) {
+        view->drawView();
+    }
+    view->setHidden(false);
+    expectWhole("after frames drawn hidden");
+    placeDie(view->scene(), rotationPuttingUp(faceNormalOfValue(6)));
+    view->drawView();
+    expectWhole("placed");
 }
 
 } // namespace

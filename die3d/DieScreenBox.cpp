@@ -1,0 +1,60 @@
+#include "die3d/DieScreenBox.h"
+
+#include <algorithm>
+#include <cmath>
+
+DiePixelBox DiePixelBox::unionWith(const DiePixelBox& o) const {
+    if (isEmpty()) {
+        return o;
+    }
+    if (o.isEmpty()) {
+        return *this;
+    }
+    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+}
+
+DiePixelBox DiePixelBox::intersectionWith(const DiePixelBox& o) const {
+    const DiePixelBox r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1),
+                        std::min(y1, o.y1)};
+    return r.isEmpty() ? DiePixelBox{} : r;
+}
+
+DiePixelBox unitCubePixelBox(const std::array<float, 16>& modelview,
+                             const std::array<float, 16>& projection,
+                             const std::array<int, 4>& viewport, int width, int height,
+                             int margin) {
+    const DiePixelBox whole{0, 0, width, height};
+    auto times = [](const std::array<float, 16>& m, const std::array<double, 4>& v) {
+        std::array<double, 4> r{};
+        for (size_t row = 0; row < 4; ++row) {
+            for (size_t col = 0; col < 4; ++col) {
+                r[row] += static_cast<double>(m[col * 4 + row]) * v[col];
+            }
+        }
+        return r;
+    };
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    for (int corner = 0; corner < 8; ++corner) {
+        const std::array<double, 4> p{corner & 1 ? 0.5 : -0.5, corner & 2 ? 0.5 : -0.5,
+                                      corner & 4 ? 0.5 : -0.5, 1.0};
+        const std::array<double, 4> clip = times(projection, times(modelview, p));
+        if (!(clip[3] > 1e-6) || !std::isfinite(clip[0]) || !std::isfinite(clip[1])) {
+            return whole;
+        }
+        // Window coordinates: GL's rows run bottom up.
+        const double x = viewport[0] + (clip[0] / clip[3] + 1) * 0.5 * viewport[2];
+        const double y = viewport[1] + (clip[1] / clip[3] + 1) * 0.5 * viewport[3];
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    auto clampTo = [](double v, int hi) {
+        return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(hi)));
+    };
+    DiePixelBox box{clampTo(std::floor(minX) - margin, width),
+                    clampTo(height - std::ceil(maxY) - margin, height),
+                    clampTo(std::ceil(maxX) + margin, width),
+                    clampTo(height - std::floor(minY) + margin, height)};
+    return box.isEmpty() ? DiePixelBox{} : box;
+}
