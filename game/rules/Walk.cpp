@@ -11,7 +11,15 @@ constexpr int kRingSize = 48;
 } // namespace
 
 std::string seatCircleId(int seat, const char* suffix) {
-    return "p" + std::to_string(seat) + suffix;
+    // Asked for on every rule question: a one-digit seat needs no number formatting.
+    std::string id(1, 'p');
+    if (seat >= 0 && seat <= 9) {
+        id += static_cast<char>('0' + seat);
+    } else {
+        id += std::to_string(seat);
+    }
+    id += suffix;
+    return id;
 }
 
 std::optional<int> nextCircle(const BoardView& board, int seat, int index) {

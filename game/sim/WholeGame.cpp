@@ -221,13 +221,18 @@ void WholeGame::checkInvariants() {
         violation("state " + std::to_string(state) + " out of range");
     }
     const int circles = static_cast<int>(c.krogci.size());
+    const FigurcaView* const moving = c.movePathFigure;
     for (int seat = 1; seat <= 4; ++seat) {
-        const auto& figures = c.players[static_cast<size_t>(seat - 1)]->figures;
+        const PlayerRecord& record = *c.players[static_cast<size_t>(seat - 1)];
         const auto& yard = c.krogciStart[static_cast<size_t>(seat - 1)];
+        const FigurcaView* tokens[4];
+        for (int token = 0; token < 4; ++token) {
+            tokens[token] = record.figures[static_cast<size_t>(token)].get();
+        }
         unsigned slotsTaken = 0;
         for (int token = 0; token < 4; ++token) {
-            const FigurcaView& t = *figures[static_cast<size_t>(token)];
-            if (&t == c.movePathFigure) {
+            const FigurcaView& t = *tokens[token];
+            if (&t == moving) {
                 continue; // passing over tokens on its way
             }
             if (t.startPosition == 0) {
@@ -236,9 +241,8 @@ void WholeGame::checkInvariants() {
                     continue;
                 }
                 for (int other = 0; other < token; ++other) {
-                    const FigurcaView& o = *figures[static_cast<size_t>(other)];
-                    if (&o != c.movePathFigure && o.startPosition == 0 &&
-                        o.krogecIndex == t.krogecIndex) {
+                    const FigurcaView& o = *tokens[other];
+                    if (&o != moving && o.startPosition == 0 && o.krogecIndex == t.krogecIndex) {
                         violation(seatText("two tokens on one circle, seat ", seat));
                     }
                 }
@@ -252,15 +256,14 @@ void WholeGame::checkInvariants() {
                 slotsTaken |= 1u << t.startPosition;
             }
         }
-        const PlayerRecord& record = *c.players[static_cast<size_t>(seat - 1)];
         if (state != GameStateSetup &&
             record.kickOffCounter != kicksCredited_[static_cast<size_t>(seat - 1)]) {
             violation(seatText("kick counter differs from the kicks made, seat ", seat));
         }
-        checkSeatAtRest(seat, state);
+        checkSeatAtRest(record, tokens, seat, state);
     }
     // A winning walk reaches the home path before its last step, where the win is told.
-    if (state >= GameStateHighestDie && state <= GameStateDiceThrown && !c.movePathFigure) {
+    if (state >= GameStateHighestDie && state <= GameStateDiceThrown && !moving) {
         const PlayerRecord* current = c.player(c.currentPlayerIndex);
         if (!current || !current->isActive || c.playerHasAllFiguresAtEnd(c.currentPlayerIndex)) {
             violation("the current seat " + std::to_string(c.currentPlayerIndex) +
@@ -271,10 +274,13 @@ void WholeGame::checkInvariants() {
 
 // A seat that does not play keeps its tokens in its yard; before the first move (set-up,
 // the contest) every seat does, with no kick counted.
-void WholeGame::checkSeatAtRest(int seat, int state) {
-    const PlayerRecord& record = *controller_->player(seat);
+void WholeGame::checkSeatAtRest(const PlayerRecord& record, const FigurcaView* const (&tokens)[4],
+                                int seat, int state) {
     const bool beforeFirstMove = state == GameStateSetup || state == GameStateHighestDie;
-    for (const auto& token : record.figures) {
+    if (record.isActive && !beforeFirstMove) {
+        return; // nothing below can fail
+    }
+    for (const FigurcaView* token : tokens) {
         if (token->startPosition > 0) {
             continue;
         }

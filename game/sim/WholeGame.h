@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+class FigurcaView;
 class PawnfareViewController;
+class PlayerRecord;
 namespace pf {
 class View;
 class Window;
@@ -72,7 +74,8 @@ private:
     void settleStartUp();
     void actForHumans();
     void checkInvariants();
-    void checkSeatAtRest(int seat, int state);
+    void checkSeatAtRest(const PlayerRecord& record, const FigurcaView* const (&tokens)[4],
+                         int seat, int state);
     void violation(const std::string& what);
     bool tapView(pf::View& view);
     bool anyHuman() const;

@@ -43,19 +43,16 @@ double sanitizedDelay(double seconds) {
 } // namespace
 
 RunLoop::RunLoop(std::shared_ptr<Clock> clock)
-    : clock_(std::move(clock)), identity_(nextIdentity()) {
+    : clock_(std::move(clock)), manualClock_(dynamic_cast<ManualClock*>(clock_.get())),
+      identity_(nextIdentity()) {
     assert(clock_);
 }
 
 RunLoop::~RunLoop() {
-    for (auto& item : staged_)
-        if (item.timer)
-            item.timer->releaseCallback();
-    for (auto it = queue_.begin(); it != queue_.end();) {
-        auto node = queue_.extract(it++);
-        if (node.value().timer)
-            node.value().timer->releaseCallback();
-    }
+    for (auto* items : {&slots_, &staged_, &posted_})
+        for (auto& item : *items)
+            if (item.timer)
+                item.timer->releaseCallback();
 }
 
 RunLoop& RunLoop::main() {
@@ -84,11 +81,26 @@ double RunLoop::now() const {
     return clock_->now();
 }
 
+bool RunLoop::onPassThread() const {
+    return std::this_thread::get_id() == passThread_.load(std::memory_order_relaxed);
+}
+
 void RunLoop::enqueue(double due, std::function<void()> work, std::shared_ptr<Timer> timer) {
-    {
-        std::lock_guard lock(mutex_);
-        staged_.push_back(Item{due, nextSequence_++, std::move(work), std::move(timer)});
+    if (!stagedEarliest_ || due < *stagedEarliest_)
+        stagedEarliest_ = due;
+    staged_.push_back(Item{due, nextSequence_.fetch_add(1, std::memory_order_relaxed),
+                           std::move(work), std::move(timer)});
+}
+
+void RunLoop::enqueueFromAnyThread(double due, std::function<void()> work) {
+    if (onPassThread()) {
+        enqueue(due, std::move(work), nullptr);
+        return;
     }
+    std::lock_guard lock(mutex_);
+    posted_.push_back(
+        Item{due, nextSequence_.fetch_add(1, std::memory_order_relaxed), std::move(work), nullptr});
+    hasPosted_.store(true, std::memory_order_release);
 }
 
 void RunLoop::performAfter(double seconds, std::function<void()> work) {
@@ -110,22 +122,40 @@ std::shared_ptr<Timer> RunLoop::scheduleTimer(double interval, bool repeats,
 void RunLoop::post(std::function<void()> work) {
     if (!work)
         return;
-    enqueue(now(), std::move(work), nullptr);
+    enqueueFromAnyThread(now(), std::move(work));
     wakeUp();
 }
 
 std::shared_ptr<void> RunLoop::addEndOfPassObserver(std::function<void()> observer) {
     auto token = std::make_shared<std::function<void()>>(std::move(observer));
-    std::lock_guard lock(mutex_);
     observers_.push_back(token);
     return token;
 }
 
 void RunLoop::admitStaged() {
-    std::lock_guard lock(mutex_);
-    for (auto& item : staged_)
-        queue_.insert(std::move(item));
-    staged_.clear();
+    const auto admit = [this](std::vector<Item>& items) {
+        for (auto& item : items) {
+            uint32_t slot;
+            if (freeSlots_.empty()) {
+                slot = static_cast<uint32_t>(slots_.size());
+                slots_.push_back(std::move(item));
+            } else {
+                slot = freeSlots_.back();
+                freeSlots_.pop_back();
+                slots_[slot] = std::move(item);
+            }
+            queue_.push_back(Key{slots_[slot].due, slots_[slot].sequence, slot});
+            std::push_heap(queue_.begin(), queue_.end(), RunsLater{});
+        }
+        items.clear();
+    };
+    admit(staged_);
+    stagedEarliest_.reset();
+    if (hasPosted_.load(std::memory_order_acquire)) {
+        std::lock_guard lock(mutex_);
+        admit(posted_);
+        hasPosted_.store(false, std::memory_order_relaxed);
+    }
 }
 
 void RunLoop::runItem(Item& item) {
@@ -150,19 +180,20 @@ void RunLoop::runItem(Item& item) {
 }
 
 bool RunLoop::runOnePass() {
+    passThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     admitStaged();
     const double passTime = now();
     bool ranAnything = false;
     const bool outerPass = inPass_;
     inPass_ = true;
-    for (;;) {
-        Item item;
-        {
-            std::lock_guard lock(mutex_);
-            if (queue_.empty() || queue_.begin()->due > passTime)
-                break;
-            item = std::move(queue_.extract(queue_.begin()).value());
-        }
+    while (!queue_.empty() && queue_.front().due <= passTime) {
+        std::pop_heap(queue_.begin(), queue_.end(), RunsLater{});
+        const uint32_t slot = queue_.back().slot;
+        queue_.pop_back();
+        Item item = std::move(slots_[slot]);
+        slots_[slot].work = nullptr;
+        slots_[slot].timer.reset();
+        freeSlots_.push_back(slot);
         if (item.timer && !item.timer->isValid()) {
             item.timer->releaseCallback();
             continue;
@@ -177,27 +208,32 @@ bool RunLoop::runOnePass() {
 }
 
 void RunLoop::notifyEndOfPass() {
-    std::vector<std::shared_ptr<std::function<void()>>> live;
-    {
-        std::lock_guard lock(mutex_);
-        std::erase_if(observers_, [](const auto& weak) { return weak.expired(); });
-        for (auto& weak : observers_)
-            if (auto strong = weak.lock())
-                live.push_back(std::move(strong));
-    }
+    // An observer may add or drop observers, or run a nested pass: call the ones live now.
+    std::vector<std::shared_ptr<std::function<void()>>> live = std::move(liveObservers_);
+    live.clear();
+    std::erase_if(observers_, [](const auto& weak) { return weak.expired(); });
+    for (auto& weak : observers_)
+        if (auto strong = weak.lock())
+            live.push_back(std::move(strong));
     for (auto& observer : live)
         if (*observer)
             (*observer)();
+    live.clear();
+    liveObservers_ = std::move(live);
 }
 
 std::optional<double> RunLoop::nextDueTime() const {
-    std::lock_guard lock(mutex_);
     std::optional<double> due;
     if (!queue_.empty())
-        due = queue_.begin()->due;
-    for (const auto& item : staged_)
-        if (!due || item.due < *due)
-            due = item.due;
+        due = queue_.front().due;
+    if (stagedEarliest_ && (!due || *stagedEarliest_ < *due))
+        due = stagedEarliest_;
+    if (hasPosted_.load(std::memory_order_acquire)) {
+        std::lock_guard lock(mutex_);
+        for (const auto& item : posted_)
+            if (!due || item.due < *due)
+                due = item.due;
+    }
     return due;
 }
 
@@ -212,7 +248,7 @@ void RunLoop::runUntilIdle() {
 }
 
 void RunLoop::advance(double seconds) {
-    auto* manual = dynamic_cast<ManualClock*>(clock_.get());
+    ManualClock* manual = manualClock_;
     assert(manual && "advance() needs a ManualClock");
     if (!manual)
         return;

@@ -3,13 +3,14 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
+#include <thread>
 #include <vector>
 
 namespace pf {
@@ -72,28 +73,47 @@ private:
         std::function<void()> work;   // set for delayed calls and posts
         std::shared_ptr<Timer> timer; // set for timers
     };
-    struct ItemOrder {
-        bool operator()(const Item& a, const Item& b) const {
-            return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
+    // What the heap orders: small and cheap to move; the item itself stays in its slot.
+    struct Key {
+        double due = 0.0;
+        uint64_t sequence = 0;
+        uint32_t slot = 0;
+    };
+    // Heap order: the item that runs first is at the front.
+    struct RunsLater {
+        bool operator()(const Key& a, const Key& b) const {
+            return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
         }
     };
 
     void enqueue(double due, std::function<void()> work, std::shared_ptr<Timer> timer);
+    void enqueueFromAnyThread(double due, std::function<void()> work);
+    bool onPassThread() const;
     void admitStaged();
     void runItem(Item& item);
     void notifyEndOfPass();
     void sleepUntilDue(std::optional<double> due);
 
     std::shared_ptr<Clock> clock_;
+    ManualClock* manualClock_ = nullptr; // clock_, when it is a manual one
     uint64_t identity_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool woken_ = false;
     bool stopped_ = false;
-    uint64_t nextSequence_ = 0;
-    std::multiset<Item, ItemOrder> queue_; // may run in the current pass
-    std::vector<Item> staged_;             // scheduled since the pass began
+    std::atomic<uint64_t> nextSequence_{0};
+    // The loop's own thread (the one running its passes) schedules without locking;
+    // posts from other threads wait under mutex_ in posted_ until the next pass.
+    std::atomic<std::thread::id> passThread_{};
+    std::vector<Key> queue_;  // a heap (RunsLater) over slots_; may run in the current pass
+    std::vector<Item> slots_; // the admitted items, reused once run
+    std::vector<uint32_t> freeSlots_;
+    std::vector<Item> staged_;             // scheduled on the loop's thread since the pass began
+    std::optional<double> stagedEarliest_; // the earliest due time in staged_
+    std::vector<Item> posted_;             // posted from other threads, under mutex_
+    std::atomic<bool> hasPosted_{false};
     std::vector<std::weak_ptr<std::function<void()>>> observers_;
+    std::vector<std::shared_ptr<std::function<void()>>> liveObservers_; // kept for its capacity
     bool inPass_ = false;
     std::function<void(std::optional<double>)> waiter_;
     std::function<void()> waker_;

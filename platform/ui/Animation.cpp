@@ -21,6 +21,8 @@ struct AnimationGroup {
 
 namespace {
 
+constexpr size_t kSpareLimit = 256;
+
 struct BlockContext {
     double duration = 0;
     double delay = 0;
@@ -34,6 +36,8 @@ struct Engine {
     // Replaced by a newer animation of their property: off screen, ending when due.
     std::vector<std::shared_ptr<PropertyAnimation>> superseded;
     std::vector<std::shared_ptr<PropertyAnimation>> dueScratch; // kept for its capacity
+    // Ended animations nobody else holds, for the next recordings (dozens start every step).
+    std::vector<std::shared_ptr<PropertyAnimation>> spare;
     uint64_t nextSequence = 0;
     uint64_t loopIdentity = 0;
     std::shared_ptr<Timer> frameTimer;
@@ -71,13 +75,41 @@ void endAnimation(PropertyAnimation& anim, bool finished) {
     closeIfDone(*group);
 }
 
-void detach(const std::shared_ptr<PropertyAnimation>& anim) {
+void addRunning(const std::shared_ptr<PropertyAnimation>& anim) {
     auto& running = engine().running;
-    running.erase(std::remove(running.begin(), running.end(), anim), running.end());
-    if (anim->view) {
-        auto& own = anim->view->runningAnimations();
-        own.erase(std::remove(own.begin(), own.end(), anim), own.end());
+    anim->runningSlot = running.size();
+    running.push_back(anim);
+}
+
+// The running list's order means nothing (completions are sorted), so the last one fills the gap.
+std::shared_ptr<PropertyAnimation> takeRunning(size_t slot) {
+    auto& running = engine().running;
+    std::shared_ptr<PropertyAnimation> taken = std::move(running[slot]);
+    if (slot + 1 != running.size()) {
+        running[slot] = std::move(running.back());
+        running[slot]->runningSlot = slot;
     }
+    running.pop_back();
+    taken->runningSlot = PropertyAnimation::kNotRunning;
+    return taken;
+}
+
+void leaveView(const PropertyAnimation& anim) {
+    if (anim.view) {
+        auto& own = anim.view->runningAnimations();
+        const auto it = std::find_if(own.begin(), own.end(),
+                                     [&anim](const auto& held) { return held.get() == &anim; });
+        if (it != own.end()) {
+            own.erase(it);
+        }
+    }
+}
+
+void detach(const std::shared_ptr<PropertyAnimation>& anim) {
+    if (anim->runningSlot != PropertyAnimation::kNotRunning) {
+        takeRunning(anim->runningSlot);
+    }
+    leaveView(*anim);
 }
 
 void stopFrameTimerIfIdle() {
@@ -256,7 +288,13 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
         }
     }
     RunLoop& loop = RunLoop::main();
-    auto anim = std::make_shared<PropertyAnimation>();
+    std::shared_ptr<PropertyAnimation> anim;
+    if (e.spare.empty()) {
+        anim = std::make_shared<PropertyAnimation>();
+    } else {
+        anim = std::move(e.spare.back());
+        e.spare.pop_back();
+    }
     anim->view = &view;
     anim->property = property;
     anim->from = from;
@@ -269,11 +307,11 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
     anim->sequence = e.nextSequence++;
     ctx.group->outstanding += 1;
     own.push_back(anim);
-    e.running.push_back(anim);
+    addRunning(anim);
     loop.performAfter(std::max(0.0, ctx.delay) + anim->duration, [] { Animation::finishDue(); });
     if (!e.frameTimer && e.frameTimerEnabled) {
-        e.frameTimer =
-            loop.scheduleTimer(kFrameInterval, true, [](Timer&) { View::markPresentationChanged(); });
+        e.frameTimer = loop.scheduleTimer(kFrameInterval, true,
+                                          [](Timer&) { View::markPresentationChanged(); });
     }
     return true;
 }
@@ -313,20 +351,29 @@ void Animation::finishDue() {
     };
     std::vector<std::shared_ptr<PropertyAnimation>> due = std::move(e.dueScratch);
     due.clear();
-    std::copy_if(e.running.begin(), e.running.end(), std::back_inserter(due), isDue);
+    for (size_t slot = 0; slot < e.running.size();) {
+        if (isDue(e.running[slot])) {
+            due.push_back(takeRunning(slot));
+            leaveView(*due.back());
+        } else {
+            ++slot;
+        }
+    }
     const size_t onScreen = due.size();
     std::copy_if(e.superseded.begin(), e.superseded.end(), std::back_inserter(due), isDue);
     e.superseded.erase(std::remove_if(e.superseded.begin(), e.superseded.end(), isDue),
                        e.superseded.end());
-    for (size_t i = 0; i < onScreen; ++i) {
-        detach(due[i]);
-    }
     // Completions in the order their animations fell due, then as they were recorded.
     std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
         return a->end() != b->end() ? a->end() < b->end() : a->sequence < b->sequence;
     });
     for (auto& anim : due) {
         endAnimation(*anim, anim->view != nullptr); // superseded ones have left their view
+    }
+    for (auto& anim : due) {
+        if (anim.use_count() == 1 && e.spare.size() < kSpareLimit) {
+            e.spare.push_back(std::move(anim));
+        }
     }
     due.clear();
     e.dueScratch = std::move(due);
@@ -344,7 +391,9 @@ void Animation::resetForTesting() {
         anim->group.reset();
     }
     e.superseded.clear();
+    e.spare.clear();
     for (auto& anim : running) {
+        anim->runningSlot = PropertyAnimation::kNotRunning;
         if (anim->view) {
             anim->view->runningAnimations().clear();
         }

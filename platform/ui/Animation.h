@@ -58,6 +58,9 @@ struct PropertyAnimation {
     uint64_t sequence = 0; // recording order, for completions that fall due together
     bool allowsInteraction = false;
     std::shared_ptr<AnimationGroup> group;
+    size_t runningSlot = kNotRunning; // where the engine's running list holds it
+
+    static constexpr size_t kNotRunning = static_cast<size_t>(-1);
 
     double end() const { return begin + duration; }
     // Eased progress 0..1 at time now.

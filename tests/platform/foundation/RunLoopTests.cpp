@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +33,62 @@ TEST(RunLoop, RunsWorkByDueTimeThenBySchedulingOrder) {
     EXPECT_EQ(order, "dgbeac");
     m.loop.advance(1.0);
     EXPECT_EQ(order, "dgbeacf");
+}
+
+// Work that schedules more work as it runs: freed places in the queue are taken again, and
+// the whole run still goes by due time, then by the order of scheduling.
+TEST(RunLoop, WorkScheduledWhileRunningKeepsDueTimeThenSchedulingOrder) {
+    ManualLoop m;
+    struct Scheduled {
+        double due;
+        int id;
+    };
+    std::vector<Scheduled> scheduled;
+    std::vector<int> ran;
+    uint32_t draw = 12345;
+    const auto next = [&draw] { return draw = draw * 1103515245u + 12345u; };
+    std::function<void(int)> schedule = [&](int depth) {
+        const double delays[] = {0.0, 0.25, 0.25, 0.5};
+        const double delay = delays[(next() >> 16) % 4];
+        const int id = static_cast<int>(scheduled.size());
+        scheduled.push_back({m.loop.now() + delay, id});
+        m.loop.performAfter(delay, [&, id, depth] {
+            ran.push_back(id);
+            const int children = depth < 6 ? static_cast<int>((next() >> 16) % 3) : 0;
+            for (int c = 0; c < children; ++c)
+                schedule(depth + 1);
+        });
+    };
+    for (int i = 0; i < 8; ++i)
+        schedule(0);
+    m.loop.advance(10.0);
+    ASSERT_EQ(ran.size(), scheduled.size());
+    ASSERT_GT(ran.size(), 40u);
+    std::vector<Scheduled> expected = scheduled;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Scheduled& a, const Scheduled& b) { return a.due < b.due; });
+    for (size_t i = 0; i < ran.size(); ++i)
+        EXPECT_EQ(ran[i], expected[i].id) << "at " << i;
+}
+
+// A post from the loop's own thread takes its place among delayed calls, inside a pass and
+// before the first pass alike.
+TEST(RunLoop, PostsFromTheLoopsThreadKeepTheirPlaceAmongDelayedCalls) {
+    ManualLoop m;
+    std::string order;
+    m.loop.performAfter(0, [&] { order += "x"; });
+    m.loop.post([&] { order += "y"; });
+    m.loop.performAfter(0, [&] { order += "z"; });
+    m.loop.performAfter(0, [&] {
+        m.loop.performAfter(0, [&] { order += "a"; });
+        m.loop.post([&] { order += "b"; });
+        m.loop.performAfter(0, [&] { order += "c"; });
+    });
+    EXPECT_TRUE(m.loop.runOnePass());
+    EXPECT_EQ(order, "xyz");
+    EXPECT_TRUE(m.loop.runOnePass());
+    EXPECT_EQ(order, "xyzabc");
+    EXPECT_FALSE(m.loop.runOnePass());
 }
 
 TEST(RunLoop, AdvanceMovesTheClockToEachItemsDueTime) {
