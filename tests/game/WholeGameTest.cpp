@@ -95,9 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
         GameCase{"HumanAndComputer3d", 8, {kComputer, kEmpty, kEmpty, kHuman}, DiceMode3D, false}),
     [](const auto& param) { return std::string(param.param.name); });
 
-// Many seeds of computer games, quickly.
-TEST(WholeGameSeeds, TwentySeedsOfTwoThreeAndFourSeatsKeepTheInvariants) {
-    for (uint64_t seed = 100; seed < 120; ++seed) {
+// Many seeds of computer games, quickly; any six in a row cover every seat count with and
+// without playing on (gamesim --games N plays as many as wanted).
+TEST(WholeGameSeeds, SeedsOfTwoThreeAndFourSeatsKeepTheInvariants) {
+    static_assert(PAWNFARE_WHOLE_GAME_SEEDS >= 6);
+    for (uint64_t seed = 100; seed < 100 + PAWNFARE_WHOLE_GAME_SEEDS; ++seed) {
         SimEnvironment environment(seed);
         WholeGameOptions options;
         const int seats = 2 + static_cast<int>(seed % 3);
