@@ -429,7 +429,7 @@ bool Dice3DGLView::readBack() {
     framePending_ = false;
     // Outside the die's old paint and where the new frame can paint, both the surface and
     // the framebuffer are clear: only the rest is read.
-    const DiePixelBox box =
+    const pf::PixelRect box =
         drawnBox_.unionWith(paintBox_).intersectionWith({0, 0, backingWidth, backingHeight});
     cairo_surface_flush(frameSurface_);
     unsigned char* pixels = cairo_image_surface_get_data(frameSurface_);
@@ -473,7 +473,7 @@ bool Dice3DGLView::readBack() {
         }
         cairo_surface_mark_dirty(frameSurface_);
     }
-    paintBox_ = maxX < 0 ? DiePixelBox{} : DiePixelBox{minX, minY, maxX + 1, maxY + 1};
+    paintBox_ = maxX < 0 ? pf::PixelRect{} : pf::PixelRect{minX, minY, maxX + 1, maxY + 1};
     const pf::Rect b = bounds();
     const double sx = b.width() / backingWidth;
     const double sy = b.height() / backingHeight;

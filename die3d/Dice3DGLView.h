@@ -124,8 +124,8 @@ private:
 
     std::array<GLint, 4> viewport_{0, 0, 0, 0};
     std::array<GLfloat, 16> projection_{};
-    DiePixelBox drawnBox_; // where the last frame drawn can have paint
-    DiePixelBox paintBox_; // where the surface has paint
+    pf::PixelRect drawnBox_; // where the last frame drawn can have paint
+    pf::PixelRect paintBox_; // where the surface has paint
     // Read-back: GL rows (bottom up) of the part read land here, then upright in the surface.
     std::vector<unsigned char> readBuffer_;
     cairo_surface_t* frameSurface_ = nullptr;

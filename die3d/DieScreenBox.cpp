@@ -3,27 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-DiePixelBox DiePixelBox::unionWith(const DiePixelBox& o) const {
-    if (isEmpty()) {
-        return o;
-    }
-    if (o.isEmpty()) {
-        return *this;
-    }
-    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
-}
-
-DiePixelBox DiePixelBox::intersectionWith(const DiePixelBox& o) const {
-    const DiePixelBox r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1),
-                        std::min(y1, o.y1)};
-    return r.isEmpty() ? DiePixelBox{} : r;
-}
-
-DiePixelBox unitCubePixelBox(const std::array<float, 16>& modelview,
-                             const std::array<float, 16>& projection,
-                             const std::array<int, 4>& viewport, int width, int height,
-                             int margin) {
-    const DiePixelBox whole{0, 0, width, height};
+pf::PixelRect unitCubePixelBox(const std::array<float, 16>& modelview,
+                               const std::array<float, 16>& projection,
+                               const std::array<int, 4>& viewport, int width, int height,
+                               int margin) {
+    const pf::PixelRect whole{0, 0, width, height};
     auto times = [](const std::array<float, 16>& m, const std::array<double, 4>& v) {
         std::array<double, 4> r{};
         for (size_t row = 0; row < 4; ++row) {
@@ -52,9 +36,9 @@ DiePixelBox unitCubePixelBox(const std::array<float, 16>& modelview,
     auto clampTo = [](double v, int hi) {
         return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(hi)));
     };
-    DiePixelBox box{clampTo(std::floor(minX) - margin, width),
-                    clampTo(height - std::ceil(maxY) - margin, height),
-                    clampTo(std::ceil(maxX) + margin, width),
-                    clampTo(height - std::floor(minY) + margin, height)};
-    return box.isEmpty() ? DiePixelBox{} : box;
+    pf::PixelRect box{clampTo(std::floor(minX) - margin, width),
+                      clampTo(height - std::ceil(maxY) - margin, height),
+                      clampTo(std::ceil(maxX) + margin, width),
+                      clampTo(height - std::floor(minY) + margin, height)};
+    return box.isEmpty() ? pf::PixelRect{} : box;
 }

@@ -22,7 +22,7 @@ TEST(DieScreenBoxTest, TheCubeProjectedOntoTheFramebuffer) {
         std::string what;
         std::array<float, 16> modelview;
         int margin;
-        DiePixelBox expected;
+        pf::PixelRect expected;
     };
     // Five units ahead, the cube's corners lie 0.5 / 4.5 to 0.5 / 5.5 off the axis.
     const std::vector<Case> cases = {
