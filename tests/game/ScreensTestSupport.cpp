@@ -1,11 +1,15 @@
 #include "tests/game/ScreensTestSupport.h"
 
+#include "shared/SDC.h"
+
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/AnalyticsClient.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 
 WindowedBoardTest::WindowedBoardTest() {
+    // The settings kept in memory would outlive the defaults of an earlier test.
+    SDC::resetForTesting();
     pf::Application::resetSharedForTesting();
     pf::AnalyticsClient::resetForTesting();
     sink = pf::test::RecordingAnalyticsSink::installOnSharedClient();
@@ -20,6 +24,7 @@ WindowedBoardTest::~WindowedBoardTest() {
     controller.reset();
     pf::Application::resetSharedForTesting();
     pf::AnalyticsClient::resetForTesting();
+    SDC::resetForTesting();
 }
 
 PawnfareViewController& WindowedBoardTest::launch(bool firstRun) {
