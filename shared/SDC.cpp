@@ -51,6 +51,8 @@ struct SettingsState {
     ThemeFlags flags;
     // file -> its path and image in the current theme; emptied when the theme changes.
     std::unordered_map<std::string, ThemeImageEntry, FileHash, std::equal_to<>> themeImages;
+    // sound file -> path relative to the resource folder, for the current theme.
+    std::unordered_map<std::string, std::string, FileHash, std::equal_to<>> themeSounds;
 };
 
 SettingsState& state() {
@@ -181,6 +183,7 @@ void SDC::setTheme(const std::string& name) {
     settings.themeIndex = static_cast<int>(found - list.begin());
     settings.themeName = name;
     settings.themeImages.clear();
+    settings.themeSounds.clear();
     const pf::PlistDictionary* dictionary = found->dictionary ? &*found->dictionary : nullptr;
     settings.flags.rotateFiguresOnPath = flag(dictionary, "rotateFiguresOnPath");
     settings.flags.rotateGlowOnPath = flag(dictionary, "rotateGlowOnPath");
@@ -366,13 +369,23 @@ pf::Color SDC::defaultGlowTextColorForPlayer(int player) {
 // Sound effects
 
 void SDC::playEffect(const std::string& file) {
-    const std::optional<std::string> name = themeFilenameWithIndex(themeIndex());
-    if (!name) {
-        return;
+    SettingsState& settings = state();
+    auto found = settings.themeSounds.find(file);
+    if (found == settings.themeSounds.end()) {
+        const std::optional<std::string> name = themeFilenameWithIndex(themeIndex());
+        if (!name) {
+            return;
+        }
+        found = settings.themeSounds
+                    .emplace(file, *name + std::string(kThemeBundleSuffix) + "/" + file)
+                    .first;
     }
-    const std::string relativePath = *name + std::string(kThemeBundleSuffix) + "/" + file;
-    ALpreloadEffect(relativePath); // loads once per path
-    ALplayEffect(relativePath);
+    if (AudioSamplePlayer* player = AudioSamplePlayer::sharedInstance()) {
+        // The folder is read each time: a test may point it elsewhere within one theme.
+        const std::string path = resourcePath(found->second);
+        player->preloadAudioSample(path); // loads once per path
+        player->playAudioSampleGainPitch(path, 1.0f, 1.0f);
+    }
 }
 
 // Sounds of earlier themes stay loaded; the new theme's load at their first play.
