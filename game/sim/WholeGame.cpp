@@ -227,13 +227,8 @@ void WholeGame::checkInvariants() {
         const PlayerRecord& record = *c.players[static_cast<size_t>(seat - 1)];
         const auto& yard = c.krogciStart[static_cast<size_t>(seat - 1)];
         const FigurcaView* tokens[4];
-        // Read once: a check that fails calls out, which would make every later one read again.
-        bool onBoard[4];
-        int circleOf[4];
         for (int token = 0; token < 4; ++token) {
             tokens[token] = record.figures[static_cast<size_t>(token)].get();
-            onBoard[token] = tokens[token] != moving && tokens[token]->startPosition == 0;
-            circleOf[token] = tokens[token]->krogecIndex;
         }
         unsigned slotsTaken = 0;
         for (int token = 0; token < 4; ++token) {
@@ -241,19 +236,20 @@ void WholeGame::checkInvariants() {
             if (&t == moving) {
                 continue; // passing over tokens on its way
             }
-            if (onBoard[token]) {
-                if (circleOf[token] < 0 || circleOf[token] >= circles) {
+            if (t.startPosition == 0) {
+                if (t.krogecIndex < 0 || t.krogecIndex >= circles) {
                     violation(seatText("a token off the board, seat ", seat));
                     continue;
                 }
                 for (int other = 0; other < token; ++other) {
-                    if (onBoard[other] && circleOf[other] == circleOf[token]) {
+                    const FigurcaView& o = *tokens[other];
+                    if (&o != moving && o.startPosition == 0 && o.krogecIndex == t.krogecIndex) {
                         violation(seatText("two tokens on one circle, seat ", seat));
                     }
                 }
             } else if (t.startPosition < 0 || t.startPosition > 4 ||
                        yard[static_cast<size_t>(t.startPosition - 1)]->arrayIndex !=
-                           circleOf[token]) {
+                           t.krogecIndex) {
                 violation(seatText("a token outside its own yard slot, seat ", seat));
             } else if (slotsTaken & (1u << t.startPosition)) {
                 violation(seatText("two tokens in one yard slot, seat ", seat));
