@@ -169,7 +169,8 @@ bool canTakeOut(const BoardView& board, int seat) {
 
 bool allHome(const BoardView& board, int seat) {
     for (int token = 0; token < 4; ++token) {
-        if (!startsWithSeatId(board.circleIdOf(seat, token), seat, ".end")) {
+        const TokenPlace at = board.place(seat, token);
+        if (at.inYard() || !startsWithSeatId(board.circleId(at.index), seat, ".end")) {
             return false;
         }
     }
