@@ -29,14 +29,30 @@ struct ThemeFlags {
     bool wobbleOnlyEndOfPath = false;
 };
 
+// Finds std::string keys by std::string_view without building a string.
+struct FileHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view file) const { return std::hash<std::string_view>{}(file); }
+};
+
+// A theme file's path in the current theme's bundle, and its image while the
+// named-image lookup would still answer with that same image.
+struct ThemeImageEntry {
+    std::string path;
+    std::shared_ptr<pf::Image> image;
+    pf::Image::NamedCacheState resolvedUnder;
+};
+
 struct SettingsState {
     std::optional<int> diceMode;
     std::optional<std::vector<SDC::ThemeEntry>> themes;
     int themeIndex = -1;
     std::optional<std::string> themeName;
     ThemeFlags flags;
-    // file -> path inside the current theme's bundle; emptied when the theme changes.
-    std::unordered_map<std::string, std::string> themePaths;
+    // file -> its path and image in the current theme; emptied when the theme changes.
+    std::unordered_map<std::string, ThemeImageEntry, FileHash, std::equal_to<>> themeImages;
+    // sound file -> path relative to the resource folder, for the current theme.
+    std::unordered_map<std::string, std::string, FileHash, std::equal_to<>> themeSounds;
 };
 
 SettingsState& state() {
@@ -166,7 +182,8 @@ void SDC::setTheme(const std::string& name) {
     SettingsState& settings = state();
     settings.themeIndex = static_cast<int>(found - list.begin());
     settings.themeName = name;
-    settings.themePaths.clear();
+    settings.themeImages.clear();
+    settings.themeSounds.clear();
     const pf::PlistDictionary* dictionary = found->dictionary ? &*found->dictionary : nullptr;
     settings.flags.rotateFiguresOnPath = flag(dictionary, "rotateFiguresOnPath");
     settings.flags.rotateGlowOnPath = flag(dictionary, "rotateGlowOnPath");
@@ -235,17 +252,26 @@ bool SDC::wobbleOnlyEndOfPath() {
     return state().flags.wobbleOnlyEndOfPath;
 }
 
-std::shared_ptr<pf::Image> SDC::themeImage(const std::string& file) {
-    // Asked for many times a frame: the path is built once per theme and file.
+std::shared_ptr<pf::Image> SDC::themeImage(std::string_view file) {
+    // Asked for many times a frame: the path is built once per theme and file, and the
+    // image is kept for as long as the named-image cache would give the same one.
     SettingsState& settings = state();
     if (!settings.themeName) {
         return nullptr;
     }
-    auto found = settings.themePaths.find(file);
-    if (found == settings.themePaths.end()) {
-        found = settings.themePaths.emplace(file, *themeFile(file)).first;
+    auto found = settings.themeImages.find(file);
+    if (found == settings.themeImages.end()) {
+        const std::string name(file);
+        found = settings.themeImages.emplace(name, ThemeImageEntry{*themeFile(name), {}, {}}).first;
     }
-    return pf::Image::imageNamed(found->second);
+    ThemeImageEntry& entry = found->second;
+    const pf::Image::NamedCacheState now = pf::Image::namedCacheState();
+    if (!entry.image || entry.resolvedUnder != now) {
+        // A missing file is looked for again next time, as the named lookup does.
+        entry.image = pf::Image::imageNamed(entry.path);
+        entry.resolvedUnder = now;
+    }
+    return entry.image;
 }
 
 std::shared_ptr<pf::Image> SDC::themeImageStretchableCap(const std::string& file, float cap) {
@@ -343,13 +369,23 @@ pf::Color SDC::defaultGlowTextColorForPlayer(int player) {
 // Sound effects
 
 void SDC::playEffect(const std::string& file) {
-    const std::optional<std::string> name = themeFilenameWithIndex(themeIndex());
-    if (!name) {
-        return;
+    SettingsState& settings = state();
+    auto found = settings.themeSounds.find(file);
+    if (found == settings.themeSounds.end()) {
+        const std::optional<std::string> name = themeFilenameWithIndex(themeIndex());
+        if (!name) {
+            return;
+        }
+        found = settings.themeSounds
+                    .emplace(file, *name + std::string(kThemeBundleSuffix) + "/" + file)
+                    .first;
     }
-    const std::string relativePath = *name + std::string(kThemeBundleSuffix) + "/" + file;
-    ALpreloadEffect(relativePath); // loads once per path
-    ALplayEffect(relativePath);
+    if (AudioSamplePlayer* player = AudioSamplePlayer::sharedInstance()) {
+        // The folder is read each time: a test may point it elsewhere within one theme.
+        const std::string path = resourcePath(found->second);
+        player->preloadAudioSample(path); // loads once per path
+        player->playAudioSampleGainPitch(path, 1.0f, 1.0f);
+    }
 }
 
 // Sounds of earlier themes stay loaded; the new theme's load at their first play.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pf {
@@ -64,7 +65,7 @@ public:
     static bool wobbleOnlyEndOfPath();
 
     // Theme images through the cached named-image lookup.
-    static std::shared_ptr<pf::Image> themeImage(const std::string& file);
+    static std::shared_ptr<pf::Image> themeImage(std::string_view file);
     static std::shared_ptr<pf::Image> themeImageStretchableCap(const std::string& file, float cap);
     static std::shared_ptr<pf::Image> themeImageForThemeAtIndex(const std::string& file, int index);
 

@@ -26,13 +26,17 @@ FigurcaView::FigurcaView(const pf::Rect& frame) : pf::Button(frame) {
     addTarget([this] { onAction(); }, pf::ControlEventTouchUpInside);
 }
 
-void FigurcaView::setFigurcaImage() {
-    if (isGlowing && animationSequence == 1) {
-        figurcaImage->setImage(
-            SDC::themeImage(TextFormat::concat("figure.p", player, ".glow.png")));
-    } else {
-        figurcaImage->setImage(SDC::themeImage(TextFormat::concat("figure.p", player, ".png")));
+const std::string& FigurcaView::imageName(bool glow) {
+    if (imageNamesPlayer_ != player) {
+        plainImageName_ = TextFormat::concat("figure.p", player, ".png");
+        glowImageName_ = TextFormat::concat("figure.p", player, ".glow.png");
+        imageNamesPlayer_ = player;
     }
+    return glow ? glowImageName_ : plainImageName_;
+}
+
+void FigurcaView::setFigurcaImage() {
+    figurcaImage->setImage(SDC::themeImage(imageName(isGlowing && animationSequence == 1)));
 }
 
 void FigurcaView::onAction() {

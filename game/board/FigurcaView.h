@@ -57,6 +57,12 @@ public:
 
 private:
     void scheduleBlinkTick();
+    // The seat's image names, made again only when the seat changes (blinks ask often).
+    const std::string& imageName(bool glow);
+
+    int imageNamesPlayer_ = -1;
+    std::string plainImageName_;
+    std::string glowImageName_;
 
     // Each glow period has its own number, so a tick left over from an earlier
     // period cannot run a second blink chain next to the current one.

@@ -76,8 +76,7 @@ void KrogecView::setGlowAlphaIsEndOfPathWithDelayWithWobble(float alpha, bool is
     if (!glowImage->isHidden()) {
         if (isEndOfPath) {
             const int seat = mainView ? mainView->getCurrentPlayer() : 0;
-            glowImage->setImage(
-                SDC::themeImage(TextFormat::concat("krog40.p", seat, ".glow.end.png")));
+            glowImage->setImage(SDC::themeImage(glowEndImageName(seat)));
         } else if (!isEndOfThePath) {
             glowImage->setImage(SDC::themeImage("krog40.glow.png"));
         }
@@ -95,6 +94,14 @@ void KrogecView::setGlowAlphaIsEndOfPathWithDelayWithWobble(float alpha, bool is
     if (alpha == 0) {
         alreadyWobbling = false;
     }
+}
+
+const std::string& KrogecView::glowEndImageName(int seat) {
+    if (glowEndSeat_ != seat) {
+        glowEndImageName_ = TextFormat::concat("krog40.p", seat, ".glow.end.png");
+        glowEndSeat_ = seat;
+    }
+    return glowEndImageName_;
 }
 
 void KrogecView::doWobble() {

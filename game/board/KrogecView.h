@@ -48,9 +48,13 @@ public:
 
 private:
     void wobbleStep(uint64_t loop);
+    // The end-of-path glow's name for seat, made again only when the seat changes.
+    const std::string& glowEndImageName(int seat);
 
     // Each wobble loop has its own number. A circle darkened and lit again before
     // its old loop's next step would otherwise run two loops, whose animations
     // cut each other short and spin without end.
     uint64_t wobbleLoop_ = 0;
+    int glowEndSeat_ = -1;
+    std::string glowEndImageName_;
 };

@@ -22,8 +22,10 @@ void resizeBy(pf::View& view, double grow) {
     view.setFrame({f.x() - grow, f.y() - grow, f.width() + 2 * grow, f.height() + 2 * grow});
 }
 
+// The content keeps its size, so only its centre moves (and is animated).
 void offsetBy(pf::View& view, double offset) {
-    view.setFrame(view.frame().offsetBy(offset, offset));
+    const pf::Point center = view.center();
+    view.setCenter({center.x + offset, center.y + offset});
 }
 
 } // namespace

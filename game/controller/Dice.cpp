@@ -34,8 +34,9 @@ float angleForSeat(int seat) {
 }
 
 void setFace(pf::Button& button, const std::string& image) {
-    button.setBackgroundImage(SDC::themeImage(image), pf::ControlStateNormal);
-    button.setBackgroundImage(SDC::themeImage(image), pf::ControlStateHighlighted);
+    const std::shared_ptr<pf::Image> face = SDC::themeImage(image);
+    button.setBackgroundImage(face, pf::ControlStateNormal);
+    button.setBackgroundImage(face, pf::ControlStateHighlighted);
 }
 
 // The factor is read afresh for every face.
@@ -51,9 +52,8 @@ void PawnfareViewController::throwDice() {
         return;
     }
     randomDiceCount = 0;
-    const bool stepWantsValue =
-        (gameState == GameStateHighestDie || gameState == GameStateThrow) && throwWanted_ &&
-        !throwRunning_;
+    const bool stepWantsValue = (gameState == GameStateHighestDie || gameState == GameStateThrow) &&
+                                throwWanted_ && !throwRunning_;
     if (gameState != GameStateSetup && stepWantsValue) {
         const PlayerRecord* current = player(currentPlayerIndex);
         const bool human = current && current->isHuman;

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 
 // Circle identifiers are told apart by how they begin and end ("p2.end.3", "p4.start").
 namespace rules {
 
-inline bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
+inline bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.starts_with(prefix);
 }
 
-inline bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+inline bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.ends_with(suffix);
 }
 
 } // namespace rules

@@ -2,11 +2,37 @@
 
 #include "game/rules/IdText.h"
 
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
 namespace rules {
 
 namespace {
 
 constexpr int kRingSize = 48;
+
+// The length of seatCircleId(seat, rest) when text begins with it, else 0; compared
+// in place, as this is asked on every step of every walk.
+size_t seatIdPrefixLength(std::string_view text, int seat, std::string_view rest) {
+    char digits[12];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, seat);
+    const std::string_view number(digits, static_cast<size_t>(written.ptr - digits));
+    if (text.size() < 1 + number.size() + rest.size() || text[0] != 'p' ||
+        text.substr(1, number.size()) != number ||
+        text.substr(1 + number.size(), rest.size()) != rest) {
+        return 0;
+    }
+    return 1 + number.size() + rest.size();
+}
+
+bool isSeatId(std::string_view text, int seat, std::string_view rest) {
+    return seatIdPrefixLength(text, seat, rest) == text.size();
+}
+
+bool startsWithSeatId(std::string_view text, int seat, std::string_view rest) {
+    return seatIdPrefixLength(text, seat, rest) > 0;
+}
 
 } // namespace
 
@@ -27,7 +53,7 @@ std::optional<int> nextCircle(const BoardView& board, int seat, int index) {
         return std::nullopt;
     }
     const std::string& id = board.circleId(index);
-    if (id == seatCircleId(seat, ".turn")) {
+    if (isSeatId(id, seat, ".turn")) {
         const int homeStart = board.indexOfId(seatCircleId(seat, ".end.1"));
         if (homeStart < 0) {
             return std::nullopt;
@@ -49,6 +75,7 @@ std::optional<std::vector<int>> walk(const BoardView& board, int seat, int index
         return std::nullopt;
     }
     std::vector<int> path;
+    path.reserve(static_cast<size_t>(std::clamp(steps, 0, board.circleCount())));
     int at = index;
     for (int step = 0; step < steps; ++step) {
         const std::optional<int> next = nextCircle(board, seat, at);
@@ -98,11 +125,18 @@ MoveCheck checkMove(const BoardView& board, int seat, int token, int steps) {
 
 int circleAfterSteps(const BoardView& board, int seat, int token, int steps) {
     const int index = board.place(seat, token).index;
-    if (steps <= 0) {
-        return board.isCircleIndex(index) ? index : -1;
+    if (!board.isCircleIndex(index)) {
+        return -1;
     }
-    const std::optional<std::vector<int>> path = walk(board, seat, index, steps);
-    return path ? path->back() : -1;
+    int at = index;
+    for (int step = 0; step < steps; ++step) {
+        const std::optional<int> next = nextCircle(board, seat, at);
+        if (!next) {
+            return -1;
+        }
+        at = *next;
+    }
+    return at;
 }
 
 bool walkEndsOnOpponent(const BoardView& board, int seat, int token, int steps, int currentSeat) {
@@ -116,8 +150,7 @@ bool walkEndsOnOpponent(const BoardView& board, int seat, int token, int steps, 
 
 bool walkEndsInHomePath(const BoardView& board, int seat, int token, int steps, int currentSeat) {
     const int destination = circleAfterSteps(board, seat, token, steps);
-    return destination >= 0 &&
-           startsWith(board.circleId(destination), seatCircleId(currentSeat, ".end"));
+    return destination >= 0 && startsWithSeatId(board.circleId(destination), currentSeat, ".end");
 }
 
 bool canTakeOut(const BoardView& board, int seat) {
@@ -135,9 +168,9 @@ bool canTakeOut(const BoardView& board, int seat) {
 }
 
 bool allHome(const BoardView& board, int seat) {
-    const std::string home = seatCircleId(seat, ".end");
     for (int token = 0; token < 4; ++token) {
-        if (!startsWith(board.circleIdOf(seat, token), home)) {
+        const TokenPlace at = board.place(seat, token);
+        if (at.inYard() || !startsWithSeatId(board.circleId(at.index), seat, ".end")) {
             return false;
         }
     }

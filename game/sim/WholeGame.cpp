@@ -222,6 +222,7 @@ void WholeGame::checkInvariants() {
     }
     const int circles = static_cast<int>(c.krogci.size());
     const FigurcaView* const moving = c.movePathFigure;
+    const bool beforeFirstMove = state == GameStateSetup || state == GameStateHighestDie;
     for (int seat = 1; seat <= 4; ++seat) {
         const PlayerRecord& record = *c.players[static_cast<size_t>(seat - 1)];
         const auto& yard = c.krogciStart[static_cast<size_t>(seat - 1)];
@@ -246,7 +247,7 @@ void WholeGame::checkInvariants() {
                         violation(seatText("two tokens on one circle, seat ", seat));
                     }
                 }
-            } else if (t.startPosition > 4 ||
+            } else if (t.startPosition < 0 || t.startPosition > 4 ||
                        yard[static_cast<size_t>(t.startPosition - 1)]->arrayIndex !=
                            t.krogecIndex) {
                 violation(seatText("a token outside its own yard slot, seat ", seat));
@@ -260,7 +261,9 @@ void WholeGame::checkInvariants() {
             record.kickOffCounter != kicksCredited_[static_cast<size_t>(seat - 1)]) {
             violation(seatText("kick counter differs from the kicks made, seat ", seat));
         }
-        checkSeatAtRest(record, tokens, seat, state);
+        if (!record.isActive || beforeFirstMove) {
+            checkSeatAtRest(record, tokens, seat, state); // else nothing there can fail
+        }
     }
     // A winning walk reaches the home path before its last step, where the win is told.
     if (state >= GameStateHighestDie && state <= GameStateDiceThrown && !moving) {

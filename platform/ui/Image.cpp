@@ -49,18 +49,26 @@ cairo_surface_t* toARGB32(cairo_surface_t* surface) {
     return out;
 }
 
+// Finds std::string keys by std::string_view without building a string.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using ImagesByName =
+    std::unordered_map<std::string, std::shared_ptr<Image>, NameHash, std::equal_to<>>;
+
 // Named images per screen (scale in whole hundredths, pad idiom), so that a hit
 // needs no key built from the name.
 struct NamedCache {
     struct ScreenImages {
         long scaleHundredths = 0;
         bool pad = false;
-        std::unordered_map<std::string, std::shared_ptr<Image>> images;
+        ImagesByName images;
     };
     std::vector<ScreenImages> screens;
+    uint64_t clears = 0;
 
-    std::unordered_map<std::string, std::shared_ptr<Image>>& imagesFor(long scaleHundredths,
-                                                                       bool pad) {
+    ImagesByName& imagesFor(long scaleHundredths, bool pad) {
         for (ScreenImages& screen : screens) {
             if (screen.scaleHundredths == scaleHundredths && screen.pad == pad) {
                 return screen.images;
@@ -76,15 +84,15 @@ NamedCache& namedCache() {
 }
 
 // File names to try for a named image, best first.
-std::vector<std::string> candidates(const std::string& name) {
+std::vector<std::string> candidates(std::string_view name) {
     const auto slash = name.find_last_of('/');
     const auto dot = name.find_last_of('.');
-    std::string base = name;
+    std::string base(name);
     std::string ext = "png";
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
         dot + 1 < name.size()) {
-        base = name.substr(0, dot);
-        ext = name.substr(dot + 1);
+        base = std::string(name.substr(0, dot));
+        ext = std::string(name.substr(dot + 1));
     }
     const bool pad = Device::current().userInterfaceIdiom() == UserInterfaceIdiom::Pad;
     const int scale = static_cast<int>(Screen::main().scale());
@@ -192,13 +200,17 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
     return image;
 }
 
-std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
+Image::NamedCacheState Image::namedCacheState() {
+    return {static_cast<long>(Screen::main().scale() * 100 + 0.5),
+            Device::current().userInterfaceIdiom() == UserInterfaceIdiom::Pad, namedCache().clears};
+}
+
+std::shared_ptr<Image> Image::imageNamed(std::string_view name) {
     if (name.empty()) {
         return nullptr;
     }
-    const bool pad = Device::current().userInterfaceIdiom() == UserInterfaceIdiom::Pad;
-    auto& images =
-        namedCache().imagesFor(static_cast<long>(Screen::main().scale() * 100 + 0.5), pad);
+    const NamedCacheState screen = namedCacheState();
+    auto& images = namedCache().imagesFor(screen.scaleHundredths, screen.pad);
     if (auto it = images.find(name); it != images.end()) {
         return it->second;
     }
@@ -216,13 +228,15 @@ std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
         }
     }
     if (found) {
-        images[name] = found;
+        images.emplace(name, found);
     }
     return found;
 }
 
 void Image::clearNamedCache() {
-    namedCache().screens.clear();
+    NamedCache& cache = namedCache();
+    cache.screens.clear();
+    ++cache.clears;
 }
 
 size_t Image::namedCacheSize() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo cairo_t;
@@ -36,10 +37,21 @@ public:
     // without extension means ".png"; the "@2x"/"@3x" variant matching the screen scale and
     // the "~ipad" variant for the pad idiom are preferred, falling back to the plain file.
     // A missing file gives nullptr quietly. The same name gives the same image while cached.
-    static std::shared_ptr<Image> imageNamed(const std::string& name);
+    static std::shared_ptr<Image> imageNamed(std::string_view name);
     // Empties the named-image cache (memory pressure, tests changing the bundle or screen).
     static void clearNamedCache();
     static size_t namedCacheSize();
+
+    // What imageNamed answers from: the screen's scale and idiom and how often the cache
+    // was emptied. While it stays equal, a name found once gives that same image again,
+    // so a caller may keep the image instead of asking for it by name.
+    struct NamedCacheState {
+        long scaleHundredths = 0;
+        bool pad = false;
+        uint64_t clears = 0;
+        bool operator==(const NamedCacheState&) const = default;
+    };
+    static NamedCacheState namedCacheState();
 
     // Copies of pixel data. ARGB32 is cairo's native-endian premultiplied format.
     static std::shared_ptr<Image> fromARGB32(int pixelWidth, int pixelHeight, const uint8_t* data,

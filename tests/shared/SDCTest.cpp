@@ -388,6 +388,37 @@ TEST_F(SDCTest, ThemeImagesFollowEverySwitchAndAFreshResourceFolder) {
     EXPECT_EQ(SDC::themeImage("board.png")->pixelWidth(), 9);
 }
 
+// The kept theme image must give way wherever the named lookup would answer anew.
+TEST_F(SDCTest, KeptThemeImageFollowsTheScreenAndAnEmptiedImageCache) {
+    makeThemes();
+    resources.writePng("classic.theme.bundle/board.png", 3);
+    resources.writePng("classic.theme.bundle/board@2x.png", 6);
+    SDC::setTheme("classic");
+    const auto plain = SDC::themeImage("board.png");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->pixelWidth(), 3);
+
+    pf::Screen::setScale(2.0);
+    const auto sharp = SDC::themeImage("board.png");
+    pf::Screen::resetFacts();
+    ASSERT_NE(sharp, nullptr);
+    EXPECT_EQ(sharp->pixelWidth(), 6);
+    EXPECT_EQ(SDC::themeImage("board.png"), plain); // that screen's image is still cached
+
+    // A file changed on disk shows once the cache is emptied, with the theme unchanged.
+    resources.writePng("classic.theme.bundle/board.png", 4);
+    EXPECT_EQ(SDC::themeImage("board.png"), plain);
+    pf::Image::clearNamedCache();
+    ASSERT_NE(SDC::themeImage("board.png"), nullptr);
+    EXPECT_EQ(SDC::themeImage("board.png")->pixelWidth(), 4);
+
+    // A file missing at first is found once it appears.
+    EXPECT_EQ(SDC::themeImage("late.png"), nullptr);
+    resources.writePng("classic.theme.bundle/late.png", 2);
+    ASSERT_NE(SDC::themeImage("late.png"), nullptr);
+    EXPECT_EQ(SDC::themeImage("late.png")->pixelWidth(), 2);
+}
+
 TEST_F(SDCTest, StretchableThemeImageCutsTheCapToAnInteger) {
     makeThemes();
     resources.writePng("classic.theme.bundle/dialog.png", 40);
