@@ -93,3 +93,10 @@ using SavedRecordEntry = std::pair<const std::string&, SavedValue>;
 
 // The key->value pairs of a record, in writing order (absent names left out).
 std::vector<SavedRecordEntry> savedRecordValues(const SavedRecord& record);
+
+// Visits the key->value pairs of `record` as savedRecordValues lists them, or,
+// given the record saved before it, only those whose value differs from it (a
+// name that became absent is not visited: absent names are never written).
+using SavedRecordVisitor = std::function<void(const std::string& key, const SavedValue& value)>;
+void visitSavedRecordValues(const SavedRecord& record, const SavedRecord* before,
+                            const SavedRecordVisitor& visit);
