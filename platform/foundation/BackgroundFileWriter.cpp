@@ -19,6 +19,8 @@ namespace {
 
 struct Slot {
     std::string bytes; // waiting to be written when `waiting`, else a spare buffer
+    // When set, what is written: laid out by the writer instead of `bytes`.
+    std::shared_ptr<const BackgroundFileWriter::Contents> contents;
     bool waiting = false;
     bool writing = false;
     BackgroundFileWriter::Outcome last;
@@ -86,7 +88,10 @@ void writerLoop(State& shared) {
             continue;
         }
         Slot& slot = next->second;
-        std::swap(bytes, slot.bytes);
+        if (slot.contents)
+            slot.contents->layOut(bytes); // under the lock its owner updates it under
+        else
+            std::swap(bytes, slot.bytes);
         slot.waiting = false;
         slot.writing = true;
         lock.unlock();
@@ -96,9 +101,19 @@ void writerLoop(State& shared) {
         slot.writing = false;
         slot.last = {ok, error, slot.last.sequence + 1};
         // Back as the spare, unless newer bytes came meanwhile.
-        if (!slot.waiting)
+        if (!slot.waiting && !slot.contents)
             std::swap(bytes, slot.bytes);
         shared.finished.notify_all();
+    }
+}
+
+// Under the lock.
+void wakeWriter(State& shared) {
+    if (!shared.writerStarted) {
+        shared.writerStarted = true;
+        std::thread(writerLoop, std::ref(shared)).detach();
+    } else if (shared.writerIdle) {
+        shared.work.notify_one();
     }
 }
 
@@ -109,14 +124,21 @@ void BackgroundFileWriter::submit(const std::string& path, std::string& bytes) {
     std::lock_guard lock(shared.mutex);
     Slot& slot = shared.slots[path];
     std::swap(slot.bytes, bytes);
+    slot.contents.reset();
     slot.waiting = true;
     bytes.clear();
-    if (!shared.writerStarted) {
-        shared.writerStarted = true;
-        std::thread(writerLoop, std::ref(shared)).detach();
-    } else if (shared.writerIdle) {
-        shared.work.notify_one();
-    }
+    wakeWriter(shared);
+}
+
+void BackgroundFileWriter::submit(const std::string& path, std::shared_ptr<Contents> contents,
+                                  const std::function<void()>& update) {
+    State& shared = state();
+    std::lock_guard lock(shared.mutex);
+    update();
+    Slot& slot = shared.slots[path];
+    slot.contents = std::move(contents);
+    slot.waiting = true;
+    wakeWriter(shared);
 }
 
 BackgroundFileWriter::Outcome BackgroundFileWriter::wait(const std::string& path) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace pf {
@@ -20,10 +22,25 @@ public:
         uint64_t sequence = 0; // how many writes of the path have finished; 0: none yet
     };
 
+    // A file kept as parts that the writer thread joins when the file's turn
+    // comes, so that a caller changing a little of a big file hands over only
+    // that. The parts are read (layOut) and changed (submit's update) only under
+    // the writer's lock, so a write never sees half an update.
+    class Contents {
+    public:
+        virtual ~Contents() = default;
+        // Replaces `bytes` with the file's text.
+        virtual void layOut(std::string& bytes) const = 0;
+    };
+
     // Queues `bytes` for `path` and hands back a spare buffer in their place,
     // so a caller that writes often allocates nothing. Creates the file's folder
     // when it is missing.
     static void submit(const std::string& path, std::string& bytes);
+    // Runs `update` on `contents` under the writer's lock, then queues them for
+    // `path`: the write lays out their newest state.
+    static void submit(const std::string& path, std::shared_ptr<Contents> contents,
+                       const std::function<void()>& update);
     // Blocks until everything queued for `path` is written; the newest write's outcome.
     static Outcome wait(const std::string& path);
     // The newest finished write's outcome for `path`, at once.
