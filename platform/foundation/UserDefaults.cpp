@@ -159,8 +159,9 @@ void UserDefaults::load() {
     if (contents && contents->isDictionary()) {
         // text_ is not handed over yet: no lock is needed.
         for (auto& [key, value] : *contents->mutableDictionary()) {
-            Stored& stored = values_.emplace_hint(values_.end(), key, Stored{})->second;
+            Stored& stored = values_.try_emplace(key).first->second;
             stored.value = std::move(value);
+            stored.keyIsXmlText = isXmlText(key);
             PlistXml::appendKey(stored.xml, key, 1);
             stored.keyLineLength = stored.xml.size();
             PlistXml::appendValue(stored.xml, stored.value, 1);
@@ -186,7 +187,7 @@ void UserDefaults::load() {
 PlistDictionary UserDefaults::storedValues() const {
     PlistDictionary values;
     for (const auto& [key, stored] : values_)
-        values.emplace_hint(values.end(), key, stored.value);
+        values.emplace(key, stored.value);
     return values;
 }
 
@@ -240,29 +241,31 @@ void UserDefaults::setObject(PlistValue value, const std::string& key) {
         removeObjectForKey(key);
         return;
     }
-    auto it = values_.lower_bound(key);
-    const bool present = it != values_.end() && it->first == key;
+    auto it = values_.find(key);
+    const bool present = it != values_.end();
     if (present && it->second.value == value)
         return;
     // Such text would make the file unreadable to every property-list reader.
-    if (!isXmlText(key) || !holdsOnlyXmlText(value)) {
+    const bool keyIsXmlText = present ? it->second.keyIsXmlText : isXmlText(key);
+    if (!keyIsXmlText || !holdsOnlyXmlText(value)) {
         std::fprintf(stderr,
                      "pawnfare: settings key \"%s\" not changed: its %s holds text a settings "
                      "file cannot store (ill-formed UTF-8 or a control character)\n",
-                     printableKey(key).c_str(), isXmlText(key) ? "value" : "name");
+                     printableKey(key).c_str(), keyIsXmlText ? "value" : "name");
         return;
     }
     if (!present) {
-        it = values_.emplace_hint(it, key, Stored{});
+        it = values_.try_emplace(key).first;
         PlistXml::appendKey(it->second.xml, key, 1);
         it->second.keyLineLength = it->second.xml.size();
+        it->second.keyIsXmlText = true;
     }
     // The key's line stays; only the value's lines are laid out again.
     Stored& stored = it->second;
     stored.value = std::move(value);
     stored.xml.resize(stored.keyLineLength);
     PlistXml::appendValue(stored.xml, stored.value, 1);
-    noteChanged(it);
+    noteChanged(*it);
     markChanged();
 }
 
@@ -287,7 +290,7 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
     if (it == values_.end())
         return;
     if (it->second.changed)
-        changed_.erase(std::find(changed_.begin(), changed_.end(), it));
+        changed_.erase(std::find(changed_.begin(), changed_.end(), &*it));
     if (!savingDisabled_)
         removed_.push_back(key);
     values_.erase(it);
@@ -299,12 +302,12 @@ void UserDefaults::registerDefaults(const PlistDictionary& defaults) {
         registered_.insert_or_assign(key, value);
 }
 
-void UserDefaults::noteChanged(StoredValues::iterator entry) {
+void UserDefaults::noteChanged(Entry& entry) {
     // Nothing is written while saving is off.
-    if (entry->second.changed || savingDisabled_)
+    if (entry.second.changed || savingDisabled_)
         return;
-    entry->second.changed = true;
-    changed_.push_back(entry);
+    entry.second.changed = true;
+    changed_.push_back(&entry);
 }
 
 void UserDefaults::publishChanges() {
@@ -312,7 +315,7 @@ void UserDefaults::publishChanges() {
     for (const std::string& key : removed_)
         text_->remove(key);
     removed_.clear();
-    for (StoredValues::iterator entry : changed_) {
+    for (Entry* entry : changed_) {
         Stored& stored = entry->second;
         if (!stored.published)
             stored.published = &text_->member(entry->first);

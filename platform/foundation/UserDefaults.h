@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pf {
@@ -81,12 +82,15 @@ private:
         std::string xml; // its lines in the file: the "<key>" line, then the value's
         size_t keyLineLength = 0;
         std::string* published = nullptr; // its lines in text_, once there
+        bool keyIsXmlText = false;        // checked once: a key read from a file may not be
         bool changed = false;             // waits in changed_ for the next synchronize
     };
-    using StoredValues = std::map<std::string, Stored, std::less<>>;
+    // Hashed: the file's key order is text_'s; elements stay put when it grows.
+    using StoredValues = std::unordered_map<std::string, Stored>;
+    using Entry = StoredValues::value_type;
 
     void load();
-    void noteChanged(StoredValues::iterator entry);
+    void noteChanged(Entry& entry);
     // Brings text_ up to date; runs under the writer's lock.
     void publishChanges();
     void markChanged();
@@ -106,7 +110,7 @@ private:
     // The file's text as the writer thread lays it out: a synchronize hands
     // over only the members that changed since the last one.
     std::shared_ptr<PlistDictionaryText> text_;
-    std::vector<StoredValues::iterator> changed_;
+    std::vector<Entry*> changed_;
     std::vector<std::string> removed_;
     std::shared_ptr<void> endOfPassToken_;
 };
