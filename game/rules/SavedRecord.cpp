@@ -360,6 +360,8 @@ public:
         }
     }
 
+    void skip(size_t keys) { next_ += keys; }
+
 private:
     const std::string& nextKey() { return keys_[next_++]; }
 
@@ -371,6 +373,9 @@ private:
 
 } // namespace
 
+// A seat's name, its four other values and three for each of its tokens.
+constexpr size_t kKeysPerSeat = 5 + 4 * 3;
+
 void visitSavedRecordValues(const SavedRecord& record, const SavedRecord* before,
                             const SavedRecordVisitor& visit) {
     const SavedRecord& was = before ? *before : record;
@@ -380,6 +385,11 @@ void visitSavedRecordValues(const SavedRecord& record, const SavedRecord* before
     for (int seat = 1; seat <= 4; ++seat) {
         const SavedSeat& saved = record.seat(seat);
         const SavedSeat& savedBefore = was.seat(seat);
+        // Most saves change one seat at most.
+        if (before && saved == savedBefore) {
+            walk.skip(kKeysPerSeat);
+            continue;
+        }
         walk.name(saved.name, savedBefore.name);
         walk.boolean(saved.isHuman, savedBefore.isHuman);
         walk.boolean(saved.isActive, savedBefore.isActive);

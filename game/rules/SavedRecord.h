@@ -36,6 +36,8 @@ struct SavedToken {
     int startPosition = 0; // 0 on the board, 1 to 4 the yard slot
     int krogecIndex = 0;
     bool isGlowing = false;
+
+    bool operator==(const SavedToken&) const = default;
 };
 
 struct SavedSeat {
@@ -45,6 +47,8 @@ struct SavedSeat {
     int lastDice = 0;
     int kickOffCounter = 0;
     std::array<SavedToken, 4> tokens{};
+
+    bool operator==(const SavedSeat&) const = default;
 };
 
 struct SavedRecord {
