@@ -18,8 +18,6 @@ namespace pf {
 namespace {
 
 struct Slot {
-    std::string bytes; // waiting to be written when `waiting`, else a spare buffer
-    // When set, what is written: laid out by the writer instead of `bytes`.
     std::shared_ptr<const BackgroundFileWriter::Contents> contents;
     bool waiting = false;
     bool writing = false;
@@ -72,7 +70,7 @@ bool writeCreatingFolder(const std::string& path, const std::string& bytes) {
 void writerLoop(State& shared) {
     // Below everything else of the program: the game never waits for its saves.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
-    std::string bytes;
+    std::string bytes; // reused from write to write
     std::unique_lock lock(shared.mutex);
     for (;;) {
         auto next = shared.slots.end();
@@ -88,10 +86,7 @@ void writerLoop(State& shared) {
             continue;
         }
         Slot& slot = next->second;
-        if (slot.contents)
-            slot.contents->layOut(bytes); // under the lock its owner updates it under
-        else
-            std::swap(bytes, slot.bytes);
+        slot.contents->layOut(bytes); // under the lock its owner updates it under
         slot.waiting = false;
         slot.writing = true;
         lock.unlock();
@@ -100,9 +95,6 @@ void writerLoop(State& shared) {
         lock.lock();
         slot.writing = false;
         slot.last = {ok, error, slot.last.sequence + 1};
-        // Back as the spare, unless newer bytes came meanwhile.
-        if (!slot.waiting && !slot.contents)
-            std::swap(bytes, slot.bytes);
         shared.finished.notify_all();
     }
 }
@@ -118,17 +110,6 @@ void wakeWriter(State& shared) {
 }
 
 } // namespace
-
-void BackgroundFileWriter::submit(const std::string& path, std::string& bytes) {
-    State& shared = state();
-    std::lock_guard lock(shared.mutex);
-    Slot& slot = shared.slots[path];
-    std::swap(slot.bytes, bytes);
-    slot.contents.reset();
-    slot.waiting = true;
-    bytes.clear();
-    wakeWriter(shared);
-}
 
 void BackgroundFileWriter::submit(const std::string& path, std::shared_ptr<Contents> contents,
                                   const std::function<void()>& update) {

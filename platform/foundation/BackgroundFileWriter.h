@@ -9,9 +9,9 @@ namespace pf {
 
 // Writes files atomically (temporary file, fsync, rename) on a thread of its
 // own, so that the run loop never waits for the disk. For each path only the
-// newest bytes count: bytes still waiting are replaced by newer ones, and every
-// write is whole, so the file on disk always holds the newest contents written
-// so far, complete, whenever the process dies. The thread runs at the lowest
+// newest contents count: a write lays out the contents as they are when it
+// starts, and every write is whole, so the file on disk always holds the newest
+// contents written so far, complete, whenever the process dies. The thread runs at the lowest
 // priority: saving only takes time the program leaves free. A process forked
 // from one with writes pending starts afresh with none. Thread-safe.
 class BackgroundFileWriter {
@@ -25,7 +25,8 @@ public:
     // A file kept as parts that the writer thread joins when the file's turn
     // comes, so that a caller changing a little of a big file hands over only
     // that. The parts are read (layOut) and changed (submit's update) only under
-    // the writer's lock, so a write never sees half an update.
+    // the writer's lock, so a write never sees half an update; and a forked
+    // process inherits them whole.
     class Contents {
     public:
         virtual ~Contents() = default;
@@ -33,12 +34,9 @@ public:
         virtual void layOut(std::string& bytes) const = 0;
     };
 
-    // Queues `bytes` for `path` and hands back a spare buffer in their place,
-    // so a caller that writes often allocates nothing. Creates the file's folder
-    // when it is missing.
-    static void submit(const std::string& path, std::string& bytes);
     // Runs `update` on `contents` under the writer's lock, then queues them for
-    // `path`: the write lays out their newest state.
+    // `path`: the write lays out their newest state. Creates the file's folder
+    // when it is missing.
     static void submit(const std::string& path, std::shared_ptr<Contents> contents,
                        const std::function<void()>& update);
     // Blocks until everything queued for `path` is written; the newest write's outcome.
