@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -227,9 +228,9 @@ private:
     void showManualPanel();
 
     std::string boardLoadError_;
-    // The values the last save wrote and the settings' change stamp after it:
+    // The record the last save wrote and the settings' change stamp after it:
     // while the stamp holds, a save writes only what differs.
-    std::vector<SavedRecordEntry> lastSavedValues_;
+    std::optional<SavedRecord> lastSavedRecord_;
     uint64_t lastSaveStamp_ = 0;
     // A move or take-out runs; its places are already advanced.
     bool moveInFlight_ = false;

@@ -15,7 +15,6 @@
 #include "shared/SDC.h"
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -152,27 +151,15 @@ void PawnfareViewController::saveGameState() {
     record.dice = dice;
 
     pf::UserDefaults& defaults = pf::UserDefaults::standard();
-    std::vector<SavedRecordEntry> values = savedRecordValues(record);
     // Saved after every step: unless something else touched the settings since,
     // only the values that changed are handed over.
-    const bool onlyChanges = !lastSavedValues_.empty() && defaults.changeStamp() == lastSaveStamp_;
-    auto previous = lastSavedValues_.cbegin();
-    for (const auto& [key, value] : values) {
-        if (onlyChanges) {
-            // Both lists refer into the key table, in its order; absent names leave gaps.
-            const std::less<const std::string*> before;
-            while (previous != lastSavedValues_.cend() && before(&previous->first, &key)) {
-                ++previous;
-            }
-            if (previous != lastSavedValues_.cend() && &previous->first == &key &&
-                previous->second == value) {
-                continue;
-            }
-        }
-        defaults.setObject(toPlistValue(value), key);
-    }
+    const bool onlyChanges = lastSavedRecord_ && defaults.changeStamp() == lastSaveStamp_;
+    visitSavedRecordValues(record, onlyChanges ? &*lastSavedRecord_ : nullptr,
+                           [&defaults](const std::string& key, const SavedValue& value) {
+                               defaults.setObject(toPlistValue(value), key);
+                           });
     defaults.synchronize();
-    lastSavedValues_ = std::move(values);
+    lastSavedRecord_ = std::move(record);
     lastSaveStamp_ = defaults.changeStamp();
 }
 

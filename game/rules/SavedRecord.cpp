@@ -332,33 +332,87 @@ std::optional<std::string> validateSavedRecord(const SavedRecord& record,
     return std::nullopt;
 }
 
-std::vector<SavedRecordEntry> savedRecordValues(const SavedRecord& record) {
-    // Walks the key table in its writing order, so no key is built per save.
-    const std::vector<std::string>& keys = SavedRecordKeys::all();
-    std::vector<SavedRecordEntry> values;
-    values.reserve(keys.size());
-    size_t next = 0;
-    auto add = [&](SavedValue value) { values.emplace_back(keys[next++], std::move(value)); };
-    add(SavedValue::ofInteger(record.gameState));
-    add(SavedValue::ofInteger(record.selectedThemeIndex));
-    for (int seat = 1; seat <= 4; ++seat) {
-        const SavedSeat& saved = record.seat(seat);
-        if (saved.name) {
-            add(SavedValue::ofString(*saved.name));
-        } else {
-            ++next;
-        }
-        add(SavedValue::ofBool(saved.isHuman));
-        add(SavedValue::ofBool(saved.isActive));
-        add(SavedValue::ofInteger(saved.lastDice));
-        add(SavedValue::ofInteger(saved.kickOffCounter));
-        for (const SavedToken& token : saved.tokens) {
-            add(SavedValue::ofInteger(token.startPosition));
-            add(SavedValue::ofInteger(token.krogecIndex));
-            add(SavedValue::ofBool(token.isGlowing));
+namespace {
+
+// Walks the key table in its writing order beside the record's fields, so no
+// key is built per save; a field equal to the one saved before is skipped.
+class ValueWalk {
+public:
+    ValueWalk(const SavedRecordVisitor& visit, bool everyValue)
+        : visit_(visit), everyValue_(everyValue) {}
+
+    void integer(int now, int before) {
+        const std::string& key = nextKey();
+        if (everyValue_ || now != before) {
+            visit_(key, SavedValue::ofInteger(now));
         }
     }
-    add(SavedValue::ofInteger(record.currentPlayer));
-    add(SavedValue::ofInteger(record.dice));
+    void boolean(bool now, bool before) {
+        const std::string& key = nextKey();
+        if (everyValue_ || now != before) {
+            visit_(key, SavedValue::ofBool(now));
+        }
+    }
+    void name(const std::optional<std::string>& now, const std::optional<std::string>& before) {
+        const std::string& key = nextKey();
+        if (now && (everyValue_ || now != before)) {
+            visit_(key, SavedValue::ofString(*now));
+        }
+    }
+
+    void skip(size_t keys) { next_ += keys; }
+
+private:
+    const std::string& nextKey() { return keys_[next_++]; }
+
+    const std::vector<std::string>& keys_ = SavedRecordKeys::all();
+    size_t next_ = 0;
+    const SavedRecordVisitor& visit_;
+    const bool everyValue_;
+};
+
+} // namespace
+
+// A seat's name, its four other values and three for each of its tokens.
+constexpr size_t kKeysPerSeat = 5 + 4 * 3;
+
+void visitSavedRecordValues(const SavedRecord& record, const SavedRecord* before,
+                            const SavedRecordVisitor& visit) {
+    const SavedRecord& was = before ? *before : record;
+    ValueWalk walk(visit, before == nullptr);
+    walk.integer(record.gameState, was.gameState);
+    walk.integer(record.selectedThemeIndex, was.selectedThemeIndex);
+    for (int seat = 1; seat <= 4; ++seat) {
+        const SavedSeat& saved = record.seat(seat);
+        const SavedSeat& savedBefore = was.seat(seat);
+        // Most saves change one seat at most.
+        if (before && saved == savedBefore) {
+            walk.skip(kKeysPerSeat);
+            continue;
+        }
+        walk.name(saved.name, savedBefore.name);
+        walk.boolean(saved.isHuman, savedBefore.isHuman);
+        walk.boolean(saved.isActive, savedBefore.isActive);
+        walk.integer(saved.lastDice, savedBefore.lastDice);
+        walk.integer(saved.kickOffCounter, savedBefore.kickOffCounter);
+        for (size_t n = 0; n < saved.tokens.size(); ++n) {
+            const SavedToken& token = saved.tokens[n];
+            const SavedToken& tokenBefore = savedBefore.tokens[n];
+            walk.integer(token.startPosition, tokenBefore.startPosition);
+            walk.integer(token.krogecIndex, tokenBefore.krogecIndex);
+            walk.boolean(token.isGlowing, tokenBefore.isGlowing);
+        }
+    }
+    walk.integer(record.currentPlayer, was.currentPlayer);
+    walk.integer(record.dice, was.dice);
+}
+
+std::vector<SavedRecordEntry> savedRecordValues(const SavedRecord& record) {
+    std::vector<SavedRecordEntry> values;
+    values.reserve(SavedRecordKeys::all().size());
+    visitSavedRecordValues(record, nullptr,
+                           [&values](const std::string& key, const SavedValue& value) {
+                               values.emplace_back(key, value);
+                           });
     return values;
 }

@@ -36,6 +36,8 @@ struct SavedToken {
     int startPosition = 0; // 0 on the board, 1 to 4 the yard slot
     int krogecIndex = 0;
     bool isGlowing = false;
+
+    bool operator==(const SavedToken&) const = default;
 };
 
 struct SavedSeat {
@@ -45,6 +47,8 @@ struct SavedSeat {
     int lastDice = 0;
     int kickOffCounter = 0;
     std::array<SavedToken, 4> tokens{};
+
+    bool operator==(const SavedSeat&) const = default;
 };
 
 struct SavedRecord {
@@ -93,3 +97,10 @@ using SavedRecordEntry = std::pair<const std::string&, SavedValue>;
 
 // The key->value pairs of a record, in writing order (absent names left out).
 std::vector<SavedRecordEntry> savedRecordValues(const SavedRecord& record);
+
+// Visits the key->value pairs of `record` as savedRecordValues lists them, or,
+// given the record saved before it, only those whose value differs from it (a
+// name that became absent is not visited: absent names are never written).
+using SavedRecordVisitor = std::function<void(const std::string& key, const SavedValue& value)>;
+void visitSavedRecordValues(const SavedRecord& record, const SavedRecord* before,
+                            const SavedRecordVisitor& visit);

@@ -18,7 +18,7 @@ namespace pf {
 namespace {
 
 struct Slot {
-    std::string bytes; // waiting to be written when `waiting`, else a spare buffer
+    std::shared_ptr<const BackgroundFileWriter::Contents> contents;
     bool waiting = false;
     bool writing = false;
     BackgroundFileWriter::Outcome last;
@@ -70,7 +70,7 @@ bool writeCreatingFolder(const std::string& path, const std::string& bytes) {
 void writerLoop(State& shared) {
     // Below everything else of the program: the game never waits for its saves.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
-    std::string bytes;
+    std::string bytes; // reused from write to write
     std::unique_lock lock(shared.mutex);
     for (;;) {
         auto next = shared.slots.end();
@@ -86,7 +86,7 @@ void writerLoop(State& shared) {
             continue;
         }
         Slot& slot = next->second;
-        std::swap(bytes, slot.bytes);
+        slot.contents->layOut(bytes); // under the lock its owner updates it under
         slot.waiting = false;
         slot.writing = true;
         lock.unlock();
@@ -95,28 +95,31 @@ void writerLoop(State& shared) {
         lock.lock();
         slot.writing = false;
         slot.last = {ok, error, slot.last.sequence + 1};
-        // Back as the spare, unless newer bytes came meanwhile.
-        if (!slot.waiting)
-            std::swap(bytes, slot.bytes);
         shared.finished.notify_all();
     }
 }
 
-} // namespace
-
-void BackgroundFileWriter::submit(const std::string& path, std::string& bytes) {
-    State& shared = state();
-    std::lock_guard lock(shared.mutex);
-    Slot& slot = shared.slots[path];
-    std::swap(slot.bytes, bytes);
-    slot.waiting = true;
-    bytes.clear();
+// Under the lock.
+void wakeWriter(State& shared) {
     if (!shared.writerStarted) {
         shared.writerStarted = true;
         std::thread(writerLoop, std::ref(shared)).detach();
     } else if (shared.writerIdle) {
         shared.work.notify_one();
     }
+}
+
+} // namespace
+
+void BackgroundFileWriter::submit(const std::string& path, std::shared_ptr<Contents> contents,
+                                  const std::function<void()>& update) {
+    State& shared = state();
+    std::lock_guard lock(shared.mutex);
+    update();
+    Slot& slot = shared.slots[path];
+    slot.contents = std::move(contents);
+    slot.waiting = true;
+    wakeWriter(shared);
 }
 
 BackgroundFileWriter::Outcome BackgroundFileWriter::wait(const std::string& path) {

@@ -1,15 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace pf {
 
 // Writes files atomically (temporary file, fsync, rename) on a thread of its
 // own, so that the run loop never waits for the disk. For each path only the
-// newest bytes count: bytes still waiting are replaced by newer ones, and every
-// write is whole, so the file on disk always holds the newest contents written
-// so far, complete, whenever the process dies. The thread runs at the lowest
+// newest contents count: a write lays out the contents as they are when it
+// starts, and every write is whole, so the file on disk always holds the newest
+// contents written so far, complete, whenever the process dies. The thread runs at the lowest
 // priority: saving only takes time the program leaves free. A process forked
 // from one with writes pending starts afresh with none. Thread-safe.
 class BackgroundFileWriter {
@@ -20,10 +22,23 @@ public:
         uint64_t sequence = 0; // how many writes of the path have finished; 0: none yet
     };
 
-    // Queues `bytes` for `path` and hands back a spare buffer in their place,
-    // so a caller that writes often allocates nothing. Creates the file's folder
+    // A file kept as parts that the writer thread joins when the file's turn
+    // comes, so that a caller changing a little of a big file hands over only
+    // that. The parts are read (layOut) and changed (submit's update) only under
+    // the writer's lock, so a write never sees half an update; and a forked
+    // process inherits them whole.
+    class Contents {
+    public:
+        virtual ~Contents() = default;
+        // Replaces `bytes` with the file's text.
+        virtual void layOut(std::string& bytes) const = 0;
+    };
+
+    // Runs `update` on `contents` under the writer's lock, then queues them for
+    // `path`: the write lays out their newest state. Creates the file's folder
     // when it is missing.
-    static void submit(const std::string& path, std::string& bytes);
+    static void submit(const std::string& path, std::shared_ptr<Contents> contents,
+                       const std::function<void()>& update);
     // Blocks until everything queued for `path` is written; the newest write's outcome.
     static Outcome wait(const std::string& path);
     // The newest finished write's outcome for `path`, at once.

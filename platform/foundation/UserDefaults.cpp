@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Utf8.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -73,14 +74,6 @@ bool holdsOnlyXmlText(const PlistValue& value) {
     }
 }
 
-// A dictionary member's lines at the top level of the file.
-std::string memberXml(const std::string& key, const PlistValue& value) {
-    std::string xml;
-    PlistXml::appendKey(xml, key, 1);
-    PlistXml::appendValue(xml, value, 1);
-    return xml;
-}
-
 // The key as a person can read it on a terminal.
 std::string printableKey(const std::string& key) {
     std::string shown;
@@ -101,7 +94,8 @@ uint64_t nextChangeStamp() {
 } // namespace
 
 UserDefaults::UserDefaults(std::string path)
-    : path_(std::move(path)), changeStamp_(nextChangeStamp()) {
+    : path_(std::move(path)), changeStamp_(nextChangeStamp()),
+      text_(std::make_shared<PlistDictionaryText>()) {
     PlistArray languages;
     for (auto& language : Locale::preferredLanguages())
         languages.emplace_back(std::move(language));
@@ -163,9 +157,17 @@ void UserDefaults::load() {
     ::close(fd);
     auto contents = PropertyList::readFile(path_);
     if (contents && contents->isDictionary()) {
-        values_ = contents->dictionary();
-        for (const auto& [key, value] : values_)
-            xmlByKey_.emplace(key, memberXml(key, value));
+        // text_ is not handed over yet: no lock is needed.
+        for (auto& [key, value] : *contents->mutableDictionary()) {
+            Stored& stored = values_.try_emplace(key).first->second;
+            stored.value = std::move(value);
+            stored.keyIsXmlText = isXmlText(key);
+            PlistXml::appendKey(stored.xml, key, 1);
+            stored.keyLineLength = stored.xml.size();
+            PlistXml::appendValue(stored.xml, stored.value, 1);
+            stored.published = &text_->member(key);
+            *stored.published = stored.xml;
+        }
         return;
     }
     // Keep the damaged file for the user to inspect instead of overwriting it.
@@ -182,9 +184,21 @@ void UserDefaults::load() {
                      path_.c_str(), std::strerror(errno));
 }
 
+PlistDictionary UserDefaults::storedValues() const {
+    PlistDictionary values;
+    for (const auto& [key, stored] : values_)
+        values.emplace(key, stored.value);
+    return values;
+}
+
+const PlistValue* UserDefaults::storedObjectForKey(const std::string& key) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &it->second.value;
+}
+
 const PlistValue* UserDefaults::objectForKey(const std::string& key) const {
     if (auto it = values_.find(key); it != values_.end())
-        return &it->second;
+        return &it->second.value;
     if (auto it = registered_.find(key); it != registered_.end())
         return &it->second;
     return nullptr;
@@ -227,23 +241,31 @@ void UserDefaults::setObject(PlistValue value, const std::string& key) {
         removeObjectForKey(key);
         return;
     }
-    auto it = values_.lower_bound(key);
-    const bool present = it != values_.end() && it->first == key;
-    if (present && it->second == value)
+    auto it = values_.find(key);
+    const bool present = it != values_.end();
+    if (present && it->second.value == value)
         return;
     // Such text would make the file unreadable to every property-list reader.
-    if (!isXmlText(key) || !holdsOnlyXmlText(value)) {
+    const bool keyIsXmlText = present ? it->second.keyIsXmlText : isXmlText(key);
+    if (!keyIsXmlText || !holdsOnlyXmlText(value)) {
         std::fprintf(stderr,
                      "pawnfare: settings key \"%s\" not changed: its %s holds text a settings "
                      "file cannot store (ill-formed UTF-8 or a control character)\n",
-                     printableKey(key).c_str(), isXmlText(key) ? "value" : "name");
+                     printableKey(key).c_str(), keyIsXmlText ? "value" : "name");
         return;
     }
-    if (present)
-        it->second = std::move(value);
-    else
-        it = values_.emplace_hint(it, key, std::move(value));
-    xmlByKey_.insert_or_assign(key, memberXml(key, it->second));
+    if (!present) {
+        it = values_.try_emplace(key).first;
+        PlistXml::appendKey(it->second.xml, key, 1);
+        it->second.keyLineLength = it->second.xml.size();
+        it->second.keyIsXmlText = true;
+    }
+    // The key's line stays; only the value's lines are laid out again.
+    Stored& stored = it->second;
+    stored.value = std::move(value);
+    stored.xml.resize(stored.keyLineLength);
+    PlistXml::appendValue(stored.xml, stored.value, 1);
+    noteChanged(*it);
     markChanged();
 }
 
@@ -264,15 +286,43 @@ void UserDefaults::setString(std::string value, const std::string& key) {
 }
 
 void UserDefaults::removeObjectForKey(const std::string& key) {
-    if (values_.erase(key) > 0) {
-        xmlByKey_.erase(key);
-        markChanged();
-    }
+    auto it = values_.find(key);
+    if (it == values_.end())
+        return;
+    if (it->second.changed)
+        changed_.erase(std::find(changed_.begin(), changed_.end(), &*it));
+    if (!savingDisabled_)
+        removed_.push_back(key);
+    values_.erase(it);
+    markChanged();
 }
 
 void UserDefaults::registerDefaults(const PlistDictionary& defaults) {
     for (const auto& [key, value] : defaults)
         registered_.insert_or_assign(key, value);
+}
+
+void UserDefaults::noteChanged(Entry& entry) {
+    // Nothing is written while saving is off.
+    if (entry.second.changed || savingDisabled_)
+        return;
+    entry.second.changed = true;
+    changed_.push_back(&entry);
+}
+
+void UserDefaults::publishChanges() {
+    // Removals first: a key removed and then set again is in both lists.
+    for (const std::string& key : removed_)
+        text_->remove(key);
+    removed_.clear();
+    for (Entry* entry : changed_) {
+        Stored& stored = entry->second;
+        if (!stored.published)
+            stored.published = &text_->member(entry->first);
+        *stored.published = stored.xml;
+        stored.changed = false;
+    }
+    changed_.clear();
 }
 
 void UserDefaults::markChanged() {
@@ -316,19 +366,9 @@ bool UserDefaults::synchronize() {
     const bool lastWriteOk = noteOutcome(BackgroundFileWriter::lastOutcome(path_));
     if (!dirty_)
         return lastWriteOk;
-    // As PlistXml lays out the whole dictionary.
-    buffer_.clear();
-    buffer_ += PlistXml::kHead;
-    if (xmlByKey_.empty()) {
-        buffer_ += "<dict/>\n";
-    } else {
-        buffer_ += "<dict>\n";
-        for (const auto& member : xmlByKey_)
-            buffer_ += member.second;
-        buffer_ += "</dict>\n";
-    }
-    buffer_ += PlistXml::kTail;
-    BackgroundFileWriter::submit(path_, buffer_);
+    // The writer joins the members when it gets to the file; here only the
+    // changed ones are handed over.
+    BackgroundFileWriter::submit(path_, text_, [this] { publishChanges(); });
     dirty_ = false;
     return lastWriteOk;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/BackgroundFileWriter.h"
+#include "platform/foundation/PlistDictionaryText.h"
 #include "platform/foundation/PlistValue.h"
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace pf {
 
@@ -64,19 +67,38 @@ public:
     bool synchronize();
     // synchronize(), then waits until the contents are on disk; false when they are not.
     bool waitUntilSaved();
-    const PlistDictionary& storedValues() const { return values_; }
+    // A copy of the stored values (not the registered ones).
+    PlistDictionary storedValues() const;
+    // The stored value alone (not a registered one); nullptr when none. Valid until the next
+    // change.
+    const PlistValue* storedObjectForKey(const std::string& key) const;
     // Changes with every change of the stored values and differs between
     // instances: while it reads the same, nothing was stored or removed since.
     uint64_t changeStamp() const { return changeStamp_; }
 
 private:
+    struct Stored {
+        PlistValue value;
+        std::string xml; // its lines in the file: the "<key>" line, then the value's
+        size_t keyLineLength = 0;
+        std::string* published = nullptr; // its lines in text_, once there
+        bool keyIsXmlText = false;        // checked once: a key read from a file may not be
+        bool changed = false;             // waits in changed_ for the next synchronize
+    };
+    // Hashed: the file's key order is text_'s; elements stay put when it grows.
+    using StoredValues = std::unordered_map<std::string, Stored>;
+    using Entry = StoredValues::value_type;
+
     void load();
+    void noteChanged(Entry& entry);
+    // Brings text_ up to date; runs under the writer's lock.
+    void publishChanges();
     void markChanged();
     // Notes a write's outcome once: a new failure is reported and retried.
     bool noteOutcome(const BackgroundFileWriter::Outcome& outcome);
 
     std::string path_;
-    PlistDictionary values_;
+    StoredValues values_;
     PlistDictionary registered_;
     bool dirty_ = false;
     bool writeScheduled_ = false;
@@ -85,10 +107,11 @@ private:
     uint64_t scheduledLoop_ = 0;
     uint64_t outcomesSeen_ = 0;
     uint64_t changeStamp_;
-    // Each stored key's lines of the file, kept in step with values_, so a
-    // write only joins them.
-    std::map<std::string, std::string> xmlByKey_;
-    std::string buffer_; // the file's text, reused from write to write
+    // The file's text as the writer thread lays it out: a synchronize hands
+    // over only the members that changed since the last one.
+    std::shared_ptr<PlistDictionaryText> text_;
+    std::vector<Entry*> changed_;
+    std::vector<std::string> removed_;
     std::shared_ptr<void> endOfPassToken_;
 };
 

@@ -104,6 +104,43 @@ TEST(SavedRecordTest, KeysAreTheSeventyTwoInWritingOrder) {
     }
 }
 
+// Against the record saved before, a save visits just the value that changed,
+// whichever key it is; a name that went away is not visited (it is never removed).
+TEST(SavedRecordTest, AgainstTheRecordBeforeOnlyChangedValuesAreVisited) {
+    const Stored stored = validStore();
+    const SavedRecord before = *readStored(stored).record;
+    for (const std::string& key : SavedRecordKeys::all()) {
+        SCOPED_TRACE(key);
+        Stored changed = stored;
+        SavedValue& value = changed[key];
+        if (value.type == SavedValue::Type::Bool) {
+            value.boolean = !value.boolean;
+        } else if (value.type == SavedValue::Type::String) {
+            value.text += "!";
+        } else {
+            value = SavedValue::ofInteger(value.integer + 1);
+        }
+        const SavedRecord after = *readStored(changed).record;
+        std::vector<std::pair<std::string, SavedValue>> visited;
+        visitSavedRecordValues(
+            after, &before,
+            [&visited](const std::string& k, const SavedValue& v) { visited.emplace_back(k, v); });
+        ASSERT_EQ(visited.size(), 1u);
+        EXPECT_EQ(visited[0].first, key);
+        EXPECT_EQ(visited[0].second, value);
+    }
+    std::vector<std::string> visited;
+    auto note = [&visited](const std::string& key, const SavedValue&) { visited.push_back(key); };
+    visitSavedRecordValues(before, &before, note);
+    EXPECT_TRUE(visited.empty());
+    SavedRecord nameless = before;
+    nameless.seat(3).name.reset();
+    visitSavedRecordValues(nameless, &before, note);
+    EXPECT_TRUE(visited.empty());
+    visitSavedRecordValues(before, &nameless, note);
+    EXPECT_EQ(visited, std::vector<std::string>{"p3.name"});
+}
+
 TEST(SavedRecordTest, AValidRecordPassesAndReadsBack) {
     const Stored stored = validStore();
     EXPECT_EQ(check(stored), std::nullopt);

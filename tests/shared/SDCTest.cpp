@@ -47,9 +47,7 @@ protected:
 
     static pf::UserDefaults& defaults() { return pf::UserDefaults::standard(); }
     static const PlistValue* stored(const std::string& key) {
-        const auto& values = defaults().storedValues();
-        const auto found = values.find(key);
-        return found == values.end() ? nullptr : &found->second;
+        return defaults().storedObjectForKey(key);
     }
 
     // Three themes, made in an order that is not the list's, a bundle without a

@@ -307,6 +307,52 @@ TEST_F(UserDefaultsTest, ReadsSeeTheNewestSaveAndTheLastOfABurstIsWritten) {
     EXPECT_EQ(UserDefaults::standard().integerForKey("save"), 500);
 }
 
+// A save hands over only the members that changed; the file must still be the
+// whole dictionary, laid out as the writer lays out all of it, whatever mix of
+// changes, removals and keys read from the file came before.
+TEST_F(UserDefaultsTest, EverySaveWritesTheWholeDictionaryAsTheWriterLaysItOut) {
+    fs::create_directories(fs::path(xdg.defaultsPath()).parent_path());
+    ASSERT_TRUE(PropertyList::writeFileAtomically(
+        xdg.defaultsPath(), PlistValue(PlistDictionary{{"k1", 5}, {"k4", "from the file"}})));
+    UserDefaults defaults(xdg.defaultsPath());
+    auto fileText = [this] {
+        std::ifstream in(xdg.defaultsPath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::mt19937 random(77);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        for (int change = 0, changes = int(random() % 4); change < changes; ++change) {
+            const std::string key = "k" + std::to_string(random() % 6);
+            switch (random() % 5) {
+            case 0:
+                defaults.removeObjectForKey(key);
+                break;
+            case 1:
+                defaults.setString(std::string(random() % 40, 'a' + char(random() % 3)), key);
+                break;
+            case 2:
+                defaults.setBool(random() % 2 == 0, key);
+                break;
+            case 3:
+                defaults.removeObjectForKey(key);
+                defaults.setInteger(int(random() % 3), key);
+                break;
+            default:
+                defaults.setObject(PlistValue(PlistArray{int(random() % 3), "x"}), key);
+                break;
+            }
+        }
+        // Some saves are overtaken by the next before they reach the disk.
+        if (round % 3 != 0) {
+            defaults.synchronize();
+            continue;
+        }
+        ASSERT_TRUE(defaults.waitUntilSaved());
+        EXPECT_EQ(fileText(), PropertyList::toXml(PlistValue(defaults.storedValues())));
+    }
+}
+
 TEST_F(UserDefaultsTest, AnUnreadableFileIsLeftAloneAndNothingIsSaved) {
     // A folder where the file should be cannot be read, even by root.
     fs::create_directories(xdg.defaultsPath() + "/inside");
