@@ -42,6 +42,8 @@ public:
     std::shared_ptr<Timer> scheduleTimer(double interval, bool repeats,
                                          std::function<void(Timer&)> fire);
     void post(std::function<void()> work);
+    // How much has been scheduled so far: rises with every delayed call, timer and post.
+    uint64_t scheduledCount() const { return nextSequence_.load(std::memory_order_relaxed); }
 
     // Called at the end of every pass that ran anything; dropping the token removes it.
     std::shared_ptr<void> addEndOfPassObserver(std::function<void()> observer);

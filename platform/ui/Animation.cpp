@@ -31,23 +31,38 @@ struct BlockContext {
     std::shared_ptr<AnimationGroup> group; // null: recording is off
 };
 
+struct Ending {
+    double end = 0;
+    uint64_t sequence = 0;
+    std::shared_ptr<PropertyAnimation> anim;
+};
+
 // Heap order over end time, then recording order: the animation that ends first is at the front.
 struct EndsLater {
-    bool operator()(const std::shared_ptr<PropertyAnimation>& a,
-                    const std::shared_ptr<PropertyAnimation>& b) const {
-        return a->end() != b->end() ? a->end() > b->end() : a->sequence > b->sequence;
+    bool operator()(const Ending& a, const Ending& b) const {
+        return a.end != b.end ? a.end > b.end : a.sequence > b.sequence;
     }
+};
+
+// The last check scheduled for animations' ends, while it waits to run.
+struct PendingCheck {
+    uint64_t id = 0;
+    uint64_t scheduledAfter = 0; // the loop's scheduledCount() right after it
+    double at = 0;               // when it was scheduled
+    double delay = 0;
+    bool waiting = false;
 };
 
 struct Engine {
     std::vector<BlockContext> stack;
     // Every animation until its end time (EndsLater heap): the running ones, the superseded
     // ones (off screen, still ending when due) and ended ones, which are dropped when due.
-    std::vector<std::shared_ptr<PropertyAnimation>> byEnd;
+    std::vector<Ending> byEnd;
     size_t running = 0; // those of byEnd still on a view
     // Ended animations nobody else holds, for the next recordings (dozens start every step).
     std::vector<std::shared_ptr<PropertyAnimation>> spare;
     uint64_t nextSequence = 0;
+    PendingCheck lastCheck;
     uint64_t loopIdentity = 0;
     std::shared_ptr<Timer> frameTimer;
     bool frameTimerEnabled = true;
@@ -94,6 +109,26 @@ void leaveView(Engine& e, PropertyAnimation& anim) {
     }
     anim.view = nullptr;
     e.running -= 1;
+}
+
+// Schedules finishDue after delay. A check for the same moment, scheduled just before with
+// nothing else in between, would run right before this one and leave nothing due: it does.
+void scheduleCheck(Engine& e, RunLoop& loop, double delay) {
+    const double now = loop.now();
+    PendingCheck& last = e.lastCheck;
+    if (last.waiting && last.scheduledAfter == loop.scheduledCount() && last.at == now &&
+        last.delay == delay && now + delay > now) {
+        return;
+    }
+    const uint64_t id = last.id + 1;
+    loop.performAfter(delay, [id] {
+        PendingCheck& check = engine().lastCheck;
+        if (check.id == id) {
+            check.waiting = false;
+        }
+        Animation::finishDue();
+    });
+    last = {id, loop.scheduledCount(), now, delay, true};
 }
 
 void stopFrameTimerIfIdle(Engine& e) {
@@ -290,11 +325,11 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
     anim->sequence = e.nextSequence++;
     ctx.group->outstanding += 1;
     own.push_back(anim);
-    e.byEnd.push_back(std::move(anim));
+    const double end = anim->end();
+    e.byEnd.push_back({end, anim->sequence, std::move(anim)});
     std::push_heap(e.byEnd.begin(), e.byEnd.end(), EndsLater{});
     e.running += 1;
-    loop.performAfter(std::max(0.0, ctx.delay) + std::max(0.0, ctx.duration),
-                      [] { Animation::finishDue(); });
+    scheduleCheck(e, loop, std::max(0.0, ctx.delay) + std::max(0.0, ctx.duration));
     if (!e.frameTimer && e.frameTimerEnabled) {
         e.frameTimer = loop.scheduleTimer(kFrameInterval, true,
                                           [](Timer&) { View::markPresentationChanged(); });
@@ -337,9 +372,9 @@ void Animation::finishDue() {
     const double now = RunLoop::main().now();
     bool leftScreen = false;
     // Completions in the order their animations fell due, then as they were recorded.
-    while (!e.byEnd.empty() && e.byEnd.front()->end() <= now + kDueSlack) {
+    while (!e.byEnd.empty() && e.byEnd.front().end <= now + kDueSlack) {
         std::pop_heap(e.byEnd.begin(), e.byEnd.end(), EndsLater{});
-        std::shared_ptr<PropertyAnimation> anim = std::move(e.byEnd.back());
+        std::shared_ptr<PropertyAnimation> anim = std::move(e.byEnd.back().anim);
         e.byEnd.pop_back();
         const bool onScreen = anim->view != nullptr; // superseded ones have left their view
         if (onScreen) {
@@ -361,7 +396,7 @@ void Animation::resetForTesting() {
     Engine& e = engine();
     auto byEnd = std::move(e.byEnd);
     e.byEnd.clear();
-    for (auto& anim : byEnd) {
+    for (auto& [end, sequence, anim] : byEnd) {
         if (anim->view) {
             anim->view->runningAnimations().clear();
             anim->view = nullptr;
@@ -370,6 +405,7 @@ void Animation::resetForTesting() {
     }
     e.running = 0;
     e.spare.clear();
+    e.lastCheck.waiting = false;
     if (e.frameTimer) {
         e.frameTimer->invalidate();
         e.frameTimer.reset();
