@@ -112,8 +112,8 @@ private:
     // The loop's own thread (the one running its passes) schedules without locking;
     // posts from other threads wait under mutex_ in posted_ until the next pass.
     std::atomic<std::thread::id> passThread_{};
-    std::vector<Key> queue_;  // a heap (RunsLater) over slots_; may run in the current pass
-    std::vector<Key> staged_; // scheduled on the loop's thread since the pass began
+    std::vector<Key> queue_;      // a heap (RunsLater) over slots_; may run in the current pass
+    std::vector<Key> staged_;     // scheduled on the loop's thread since the pass began
     double stagedEarliest_ = 0.0; // the earliest due time in staged_, if any
     // Every scheduled item sits in a slot until it has run; a deque, so that the running
     // item stays in place while it schedules more. Slots are reused.
