@@ -49,10 +49,9 @@ RunLoop::RunLoop(std::shared_ptr<Clock> clock)
 }
 
 RunLoop::~RunLoop() {
-    for (auto* items : {&slots_, &staged_, &posted_})
-        for (auto& item : *items)
-            if (item.timer)
-                item.timer->releaseCallback();
+    for (auto& item : slots_)
+        if (item.timer)
+            item.timer->releaseCallback();
 }
 
 RunLoop& RunLoop::main() {
@@ -85,11 +84,23 @@ bool RunLoop::onPassThread() const {
     return std::this_thread::get_id() == passThread_.load(std::memory_order_relaxed);
 }
 
+uint32_t RunLoop::takeSlot() {
+    if (freeSlots_.empty()) {
+        slots_.emplace_back();
+        return static_cast<uint32_t>(slots_.size() - 1);
+    }
+    const uint32_t slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    return slot;
+}
+
 void RunLoop::enqueue(double due, std::function<void()> work, std::shared_ptr<Timer> timer) {
-    if (!stagedEarliest_ || due < *stagedEarliest_)
+    const uint32_t slot = takeSlot();
+    slots_[slot].work = std::move(work);
+    slots_[slot].timer = std::move(timer);
+    if (staged_.empty() || due < stagedEarliest_)
         stagedEarliest_ = due;
-    staged_.push_back(Item{due, nextSequence_.fetch_add(1, std::memory_order_relaxed),
-                           std::move(work), std::move(timer)});
+    staged_.push_back(Key{due, nextSequence_.fetch_add(1, std::memory_order_relaxed), slot});
 }
 
 void RunLoop::enqueueFromAnyThread(double due, std::function<void()> work) {
@@ -99,7 +110,7 @@ void RunLoop::enqueueFromAnyThread(double due, std::function<void()> work) {
     }
     std::lock_guard lock(mutex_);
     posted_.push_back(
-        Item{due, nextSequence_.fetch_add(1, std::memory_order_relaxed), std::move(work), nullptr});
+        Posted{due, nextSequence_.fetch_add(1, std::memory_order_relaxed), std::move(work)});
     hasPosted_.store(true, std::memory_order_release);
 }
 
@@ -133,32 +144,25 @@ std::shared_ptr<void> RunLoop::addEndOfPassObserver(std::function<void()> observ
 }
 
 void RunLoop::admitStaged() {
-    const auto admit = [this](std::vector<Item>& items) {
-        for (auto& item : items) {
-            uint32_t slot;
-            if (freeSlots_.empty()) {
-                slot = static_cast<uint32_t>(slots_.size());
-                slots_.push_back(std::move(item));
-            } else {
-                slot = freeSlots_.back();
-                freeSlots_.pop_back();
-                slots_[slot] = std::move(item);
-            }
-            queue_.push_back(Key{slots_[slot].due, slots_[slot].sequence, slot});
-            std::push_heap(queue_.begin(), queue_.end(), RunsLater{});
-        }
-        items.clear();
-    };
-    admit(staged_);
-    stagedEarliest_.reset();
+    for (const Key& key : staged_) {
+        queue_.push_back(key);
+        std::push_heap(queue_.begin(), queue_.end(), RunsLater{});
+    }
+    staged_.clear();
     if (hasPosted_.load(std::memory_order_acquire)) {
         std::lock_guard lock(mutex_);
-        admit(posted_);
+        for (auto& posted : posted_) {
+            const uint32_t slot = takeSlot();
+            slots_[slot].work = std::move(posted.work);
+            queue_.push_back(Key{posted.due, posted.sequence, slot});
+            std::push_heap(queue_.begin(), queue_.end(), RunsLater{});
+        }
+        posted_.clear();
         hasPosted_.store(false, std::memory_order_relaxed);
     }
 }
 
-void RunLoop::runItem(Item& item) {
+void RunLoop::runItem(double due, Item& item) {
     if (item.work) {
         item.work();
         return;
@@ -168,7 +172,7 @@ void RunLoop::runItem(Item& item) {
     if (timer.repeats() && timer.isValid()) {
         // A timer that fell behind fires once and starts again from now,
         // rather than firing over and over to catch up.
-        double next = item.due + timer.interval();
+        double next = due + timer.interval();
         double current = now();
         if (next <= current)
             next = current + timer.interval();
@@ -188,18 +192,18 @@ bool RunLoop::runOnePass() {
     inPass_ = true;
     while (!queue_.empty() && queue_.front().due <= passTime) {
         std::pop_heap(queue_.begin(), queue_.end(), RunsLater{});
-        const uint32_t slot = queue_.back().slot;
+        const Key key = queue_.back();
         queue_.pop_back();
-        Item item = std::move(slots_[slot]);
-        slots_[slot].work = nullptr;
-        slots_[slot].timer.reset();
-        freeSlots_.push_back(slot);
+        Item& item = slots_[key.slot];
         if (item.timer && !item.timer->isValid()) {
             item.timer->releaseCallback();
-            continue;
+        } else {
+            ranAnything = true;
+            runItem(key.due, item);
         }
-        ranAnything = true;
-        runItem(item);
+        item.work = nullptr;
+        item.timer.reset();
+        freeSlots_.push_back(key.slot);
     }
     if (ranAnything)
         notifyEndOfPass();
@@ -226,7 +230,7 @@ std::optional<double> RunLoop::nextDueTime() const {
     std::optional<double> due;
     if (!queue_.empty())
         due = queue_.front().due;
-    if (stagedEarliest_ && (!due || *stagedEarliest_ < *due))
+    if (!staged_.empty() && (!due || stagedEarliest_ < *due))
         due = stagedEarliest_;
     if (hasPosted_.load(std::memory_order_acquire)) {
         std::lock_guard lock(mutex_);

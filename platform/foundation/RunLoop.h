@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,8 @@ public:
     std::shared_ptr<Timer> scheduleTimer(double interval, bool repeats,
                                          std::function<void(Timer&)> fire);
     void post(std::function<void()> work);
+    // How much has been scheduled so far: rises with every delayed call, timer and post.
+    uint64_t scheduledCount() const { return nextSequence_.load(std::memory_order_relaxed); }
 
     // Called at the end of every pass that ran anything; dropping the token removes it.
     std::shared_ptr<void> addEndOfPassObserver(std::function<void()> observer);
@@ -68,8 +71,6 @@ public:
 
 private:
     struct Item {
-        double due = 0.0;
-        uint64_t sequence = 0;
         std::function<void()> work;   // set for delayed calls and posts
         std::shared_ptr<Timer> timer; // set for timers
     };
@@ -85,12 +86,18 @@ private:
             return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
         }
     };
+    struct Posted {
+        double due = 0.0;
+        uint64_t sequence = 0;
+        std::function<void()> work;
+    };
 
     void enqueue(double due, std::function<void()> work, std::shared_ptr<Timer> timer);
     void enqueueFromAnyThread(double due, std::function<void()> work);
     bool onPassThread() const;
+    uint32_t takeSlot();
     void admitStaged();
-    void runItem(Item& item);
+    void runItem(double due, Item& item);
     void notifyEndOfPass();
     void sleepUntilDue(std::optional<double> due);
 
@@ -105,12 +112,14 @@ private:
     // The loop's own thread (the one running its passes) schedules without locking;
     // posts from other threads wait under mutex_ in posted_ until the next pass.
     std::atomic<std::thread::id> passThread_{};
-    std::vector<Key> queue_;  // a heap (RunsLater) over slots_; may run in the current pass
-    std::vector<Item> slots_; // the admitted items, reused once run
+    std::vector<Key> queue_;      // a heap (RunsLater) over slots_; may run in the current pass
+    std::vector<Key> staged_;     // scheduled on the loop's thread since the pass began
+    double stagedEarliest_ = 0.0; // the earliest due time in staged_, if any
+    // Every scheduled item sits in a slot until it has run; a deque, so that the running
+    // item stays in place while it schedules more. Slots are reused.
+    std::deque<Item> slots_;
     std::vector<uint32_t> freeSlots_;
-    std::vector<Item> staged_;             // scheduled on the loop's thread since the pass began
-    std::optional<double> stagedEarliest_; // the earliest due time in staged_
-    std::vector<Item> posted_;             // posted from other threads, under mutex_
+    std::vector<Posted> posted_; // posted from other threads, under mutex_
     std::atomic<bool> hasPosted_{false};
     std::vector<std::weak_ptr<std::function<void()>>> observers_;
     std::vector<std::shared_ptr<std::function<void()>>> liveObservers_; // kept for its capacity

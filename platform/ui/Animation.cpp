@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <numbers>
 #include <vector>
 
@@ -22,6 +21,8 @@ struct AnimationGroup {
 namespace {
 
 constexpr size_t kSpareLimit = 256;
+// Animations due within this of now end now, so rounding in their times cannot hold one back.
+constexpr double kDueSlack = 1e-9;
 
 struct BlockContext {
     double duration = 0;
@@ -30,15 +31,38 @@ struct BlockContext {
     std::shared_ptr<AnimationGroup> group; // null: recording is off
 };
 
+struct Ending {
+    double end = 0;
+    uint64_t sequence = 0;
+    std::shared_ptr<PropertyAnimation> anim;
+};
+
+// Heap order over end time, then recording order: the animation that ends first is at the front.
+struct EndsLater {
+    bool operator()(const Ending& a, const Ending& b) const {
+        return a.end != b.end ? a.end > b.end : a.sequence > b.sequence;
+    }
+};
+
+// The last check scheduled for animations' ends, while it waits to run.
+struct PendingCheck {
+    uint64_t id = 0;
+    uint64_t scheduledAfter = 0; // the loop's scheduledCount() right after it
+    double at = 0;               // when it was scheduled
+    double delay = 0;
+    bool waiting = false;
+};
+
 struct Engine {
     std::vector<BlockContext> stack;
-    std::vector<std::shared_ptr<PropertyAnimation>> running;
-    // Replaced by a newer animation of their property: off screen, ending when due.
-    std::vector<std::shared_ptr<PropertyAnimation>> superseded;
-    std::vector<std::shared_ptr<PropertyAnimation>> dueScratch; // kept for its capacity
+    // Every animation until its end time (EndsLater heap): the running ones, the superseded
+    // ones (off screen, still ending when due) and ended ones, which are dropped when due.
+    std::vector<Ending> byEnd;
+    size_t running = 0; // those of byEnd still on a view
     // Ended animations nobody else holds, for the next recordings (dozens start every step).
     std::vector<std::shared_ptr<PropertyAnimation>> spare;
     uint64_t nextSequence = 0;
+    PendingCheck lastCheck;
     uint64_t loopIdentity = 0;
     std::shared_ptr<Timer> frameTimer;
     bool frameTimerEnabled = true;
@@ -75,46 +99,40 @@ void endAnimation(PropertyAnimation& anim, bool finished) {
     closeIfDone(*group);
 }
 
-void addRunning(const std::shared_ptr<PropertyAnimation>& anim) {
-    auto& running = engine().running;
-    anim->runningSlot = running.size();
-    running.push_back(anim);
-}
-
-// The running list's order means nothing (completions are sorted), so the last one fills the gap.
-std::shared_ptr<PropertyAnimation> takeRunning(size_t slot) {
-    auto& running = engine().running;
-    std::shared_ptr<PropertyAnimation> taken = std::move(running[slot]);
-    if (slot + 1 != running.size()) {
-        running[slot] = std::move(running.back());
-        running[slot]->runningSlot = slot;
+// Takes a running animation off its view's screen.
+void leaveView(Engine& e, PropertyAnimation& anim) {
+    auto& own = anim.view->runningAnimations();
+    const auto it = std::find_if(own.begin(), own.end(),
+                                 [&anim](const auto& held) { return held.get() == &anim; });
+    if (it != own.end()) {
+        own.erase(it);
     }
-    running.pop_back();
-    taken->runningSlot = PropertyAnimation::kNotRunning;
-    return taken;
+    anim.view = nullptr;
+    e.running -= 1;
 }
 
-void leaveView(const PropertyAnimation& anim) {
-    if (anim.view) {
-        auto& own = anim.view->runningAnimations();
-        const auto it = std::find_if(own.begin(), own.end(),
-                                     [&anim](const auto& held) { return held.get() == &anim; });
-        if (it != own.end()) {
-            own.erase(it);
+// Schedules finishDue after delay. A check for the same moment, scheduled just before with
+// nothing else in between, would run right before this one and leave nothing due: it does.
+void scheduleCheck(Engine& e, RunLoop& loop, double delay) {
+    const double now = loop.now();
+    PendingCheck& last = e.lastCheck;
+    if (last.waiting && last.scheduledAfter == loop.scheduledCount() && last.at == now &&
+        last.delay == delay && now + delay > now) {
+        return;
+    }
+    const uint64_t id = last.id + 1;
+    loop.performAfter(delay, [id] {
+        PendingCheck& check = engine().lastCheck;
+        if (check.id == id) {
+            check.waiting = false;
         }
-    }
+        Animation::finishDue();
+    });
+    last = {id, loop.scheduledCount(), now, delay, true};
 }
 
-void detach(const std::shared_ptr<PropertyAnimation>& anim) {
-    if (anim->runningSlot != PropertyAnimation::kNotRunning) {
-        takeRunning(anim->runningSlot);
-    }
-    leaveView(*anim);
-}
-
-void stopFrameTimerIfIdle() {
-    Engine& e = engine();
-    if (e.running.empty() && e.frameTimer) {
+void stopFrameTimerIfIdle(Engine& e) {
+    if (e.running == 0 && e.frameTimer) {
         e.frameTimer->invalidate();
         e.frameTimer.reset();
     }
@@ -251,11 +269,11 @@ AnimatedValue PropertyAnimation::valueAt(double now) const {
 }
 
 bool Animation::isAnimating() {
-    return !engine().running.empty();
+    return engine().running > 0;
 }
 
 size_t Animation::runningCount() {
-    return engine().running.size();
+    return engine().running;
 }
 
 bool Animation::isInsideAnimationBlock() {
@@ -274,15 +292,15 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
     auto& own = view.runningAnimations();
     for (auto it = own.begin(); it != own.end(); ++it) {
         if ((*it)->property == property) {
-            auto old = *it;
-            detach(old);
+            std::shared_ptr<PropertyAnimation> old = std::move(*it);
+            own.erase(it);
+            old->view = nullptr;
+            e.running -= 1;
             if (old->group == ctx.group) {
                 endAnimation(*old, true); // a second change in the same block only retargets
             } else if (old->group) {
                 // Another block is cut short: unfinished, but its completion keeps its time.
                 old->group->finished = false;
-                old->view = nullptr;
-                e.superseded.push_back(old);
             }
             break;
         }
@@ -307,8 +325,11 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
     anim->sequence = e.nextSequence++;
     ctx.group->outstanding += 1;
     own.push_back(anim);
-    addRunning(anim);
-    loop.performAfter(std::max(0.0, ctx.delay) + anim->duration, [] { Animation::finishDue(); });
+    const double end = anim->end();
+    e.byEnd.push_back({end, anim->sequence, std::move(anim)});
+    std::push_heap(e.byEnd.begin(), e.byEnd.end(), EndsLater{});
+    e.running += 1;
+    scheduleCheck(e, loop, std::max(0.0, ctx.delay) + std::max(0.0, ctx.duration));
     if (!e.frameTimer && e.frameTimerEnabled) {
         e.frameTimer = loop.scheduleTimer(kFrameInterval, true,
                                           [](Timer&) { View::markPresentationChanged(); });
@@ -331,74 +352,60 @@ AnimatedValue Animation::presentationValue(const View& view, AnimatedProperty pr
 }
 
 void Animation::removeAllAnimations(View& view) {
-    auto own = view.runningAnimations();
+    Engine& e = engine();
+    // They stay in byEnd, ended, until their time comes.
+    std::vector<std::shared_ptr<PropertyAnimation>> own = std::move(view.runningAnimations());
+    view.runningAnimations().clear();
     for (auto& anim : own) {
-        detach(anim);
         anim->view = nullptr;
+        e.running -= 1;
         endAnimation(*anim, false);
     }
-    stopFrameTimerIfIdle();
+    stopFrameTimerIfIdle(e);
 }
 
 void Animation::finishDue() {
     Engine& e = engine();
-    if (e.running.empty() && e.superseded.empty()) {
+    if (e.byEnd.empty()) {
         return;
     }
     const double now = RunLoop::main().now();
-    const auto isDue = [now](const std::shared_ptr<PropertyAnimation>& anim) {
-        return anim->end() <= now + 1e-9;
-    };
-    std::vector<std::shared_ptr<PropertyAnimation>> due = std::move(e.dueScratch);
-    due.clear();
-    for (size_t slot = 0; slot < e.running.size();) {
-        if (isDue(e.running[slot])) {
-            due.push_back(takeRunning(slot));
-            leaveView(*due.back());
-        } else {
-            ++slot;
-        }
-    }
-    const size_t onScreen = due.size();
-    std::copy_if(e.superseded.begin(), e.superseded.end(), std::back_inserter(due), isDue);
-    e.superseded.erase(std::remove_if(e.superseded.begin(), e.superseded.end(), isDue),
-                       e.superseded.end());
+    bool leftScreen = false;
     // Completions in the order their animations fell due, then as they were recorded.
-    std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
-        return a->end() != b->end() ? a->end() < b->end() : a->sequence < b->sequence;
-    });
-    for (auto& anim : due) {
-        endAnimation(*anim, anim->view != nullptr); // superseded ones have left their view
-    }
-    for (auto& anim : due) {
+    while (!e.byEnd.empty() && e.byEnd.front().end <= now + kDueSlack) {
+        std::pop_heap(e.byEnd.begin(), e.byEnd.end(), EndsLater{});
+        std::shared_ptr<PropertyAnimation> anim = std::move(e.byEnd.back().anim);
+        e.byEnd.pop_back();
+        const bool onScreen = anim->view != nullptr; // superseded ones have left their view
+        if (onScreen) {
+            leaveView(e, *anim);
+            leftScreen = true;
+        }
+        endAnimation(*anim, onScreen);
         if (anim.use_count() == 1 && e.spare.size() < kSpareLimit) {
             e.spare.push_back(std::move(anim));
         }
     }
-    due.clear();
-    e.dueScratch = std::move(due);
-    if (onScreen > 0) {
+    if (leftScreen) {
         View::markPresentationChanged();
     }
-    stopFrameTimerIfIdle();
+    stopFrameTimerIfIdle(e);
 }
 
 void Animation::resetForTesting() {
     Engine& e = engine();
-    auto running = std::move(e.running);
-    e.running.clear();
-    for (auto& anim : e.superseded) {
-        anim->group.reset();
-    }
-    e.superseded.clear();
-    e.spare.clear();
-    for (auto& anim : running) {
-        anim->runningSlot = PropertyAnimation::kNotRunning;
+    auto byEnd = std::move(e.byEnd);
+    e.byEnd.clear();
+    for (auto& [end, sequence, anim] : byEnd) {
         if (anim->view) {
             anim->view->runningAnimations().clear();
+            anim->view = nullptr;
         }
         anim->group.reset();
     }
+    e.running = 0;
+    e.spare.clear();
+    e.lastCheck.waiting = false;
     if (e.frameTimer) {
         e.frameTimer->invalidate();
         e.frameTimer.reset();

@@ -48,7 +48,7 @@ struct AnimationGroup;
 
 // One property of one view moving from `from` to `to`.
 struct PropertyAnimation {
-    View* view = nullptr;
+    View* view = nullptr; // set while it runs on the view's screen
     AnimatedProperty property = AnimatedProperty::Alpha;
     AnimatedValue from;
     AnimatedValue to;
@@ -57,10 +57,7 @@ struct PropertyAnimation {
     unsigned curve = AnimationOptionCurveEaseInOut;
     uint64_t sequence = 0; // recording order, for completions that fall due together
     bool allowsInteraction = false;
-    std::shared_ptr<AnimationGroup> group;
-    size_t runningSlot = kNotRunning; // where the engine's running list holds it
-
-    static constexpr size_t kNotRunning = static_cast<size_t>(-1);
+    std::shared_ptr<AnimationGroup> group; // null once it has ended
 
     double end() const { return begin + duration; }
     // Eased progress 0..1 at time now.

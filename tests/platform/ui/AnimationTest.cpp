@@ -304,6 +304,28 @@ TEST_F(AnimationTest, PerformWithoutAnimationInsideBlock) {
     EXPECT_EQ(Animation::runningCount(), 1u);
 }
 
+// Checks for one moment are shared only while the earlier one still waits: a clock set
+// back to an end already checked gets a check of its own.
+TEST_F(AnimationTest, EndAlreadyCheckedGetsANewCheck) {
+    // Without frames nothing else is scheduled between the two recordings.
+    struct NoFrames {
+        NoFrames() { Animation::setFrameTimerEnabled(false); }
+        ~NoFrames() { Animation::setFrameTimerEnabled(true); }
+    } noFrames;
+    auto other = std::make_shared<View>(Rect(50, 0, 40, 40));
+    harness.root().addSubview(other);
+    animate(0.5, [&] { view->setAlpha(0); });
+    loop.advance(0.5);
+    EXPECT_FALSE(Animation::isAnimating());
+    loop.clock().set(0);
+    std::optional<bool> finished;
+    animate(
+        0.5, [&] { other->setAlpha(0); }, [&](bool f) { finished = f; });
+    loop.advance(0.5);
+    EXPECT_EQ(finished, true);
+    EXPECT_FALSE(Animation::isAnimating());
+}
+
 TEST_F(AnimationTest, NestedBlockCompletionsChain) {
     // The glow pulse: grow, then shrink from the completion, twice.
     int steps = 0;
