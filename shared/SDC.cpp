@@ -3,6 +3,7 @@
 #include "shared/AudioSamplePlayer.h"
 
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/StringKeyedMap.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Image.h"
 
@@ -10,7 +11,6 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
-#include <unordered_map>
 
 namespace {
 
@@ -29,12 +29,6 @@ struct ThemeFlags {
     bool wobbleOnlyEndOfPath = false;
 };
 
-// Finds std::string keys by std::string_view without building a string.
-struct FileHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view file) const { return std::hash<std::string_view>{}(file); }
-};
-
 // A theme file's path in the current theme's bundle, and its image while the
 // named-image lookup would still answer with that same image.
 struct ThemeImageEntry {
@@ -50,9 +44,9 @@ struct SettingsState {
     std::optional<std::string> themeName;
     ThemeFlags flags;
     // file -> its path and image in the current theme; emptied when the theme changes.
-    std::unordered_map<std::string, ThemeImageEntry, FileHash, std::equal_to<>> themeImages;
+    pf::StringKeyedMap<ThemeImageEntry> themeImages;
     // sound file -> path relative to the resource folder, for the current theme.
-    std::unordered_map<std::string, std::string, FileHash, std::equal_to<>> themeSounds;
+    pf::StringKeyedMap<std::string> themeSounds;
 };
 
 SettingsState& state() {
@@ -376,16 +370,12 @@ void SDC::playEffect(const std::string& file) {
         if (!name) {
             return;
         }
-        found = settings.themeSounds
-                    .emplace(file, *name + std::string(kThemeBundleSuffix) + "/" + file)
-                    .first;
+        found =
+            settings.themeSounds.emplace(file, *name + std::string(kThemeBundleSuffix) + "/" + file)
+                .first;
     }
-    if (AudioSamplePlayer* player = AudioSamplePlayer::sharedInstance()) {
-        // The folder is read each time: a test may point it elsewhere within one theme.
-        const std::string path = resourcePath(found->second);
-        player->preloadAudioSample(path); // loads once per path
-        player->playAudioSampleGainPitch(path, 1.0f, 1.0f);
-    }
+    ALpreloadEffect(found->second); // loads once per path
+    ALplayEffect(found->second);
 }
 
 // Sounds of earlier themes stay loaded; the new theme's load at their first play.

@@ -1,6 +1,7 @@
 #include "platform/ui/Image.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/StringKeyedMap.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
@@ -13,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 namespace pf {
@@ -49,13 +49,7 @@ cairo_surface_t* toARGB32(cairo_surface_t* surface) {
     return out;
 }
 
-// Finds std::string keys by std::string_view without building a string.
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
-using ImagesByName =
-    std::unordered_map<std::string, std::shared_ptr<Image>, NameHash, std::equal_to<>>;
+using ImagesByName = StringKeyedMap<std::shared_ptr<Image>>;
 
 // Named images per screen (scale in whole hundredths, pad idiom), so that a hit
 // needs no key built from the name.
