@@ -159,12 +159,8 @@ void UserDefaults::load() {
     if (contents && contents->isDictionary()) {
         // text_ is not handed over yet: no lock is needed.
         for (auto& [key, value] : *contents->mutableDictionary()) {
-            Stored& stored = values_.try_emplace(key).first->second;
-            stored.value = std::move(value);
-            stored.keyIsXmlText = isXmlText(key);
-            PlistXml::appendKey(stored.xml, key, 1);
-            stored.keyLineLength = stored.xml.size();
-            PlistXml::appendValue(stored.xml, stored.value, 1);
+            Stored& stored = newStored(key, isXmlText(key)).second;
+            stored.setValue(std::move(value));
             stored.published = &text_->member(key);
             *stored.published = stored.xml;
         }
@@ -182,6 +178,22 @@ void UserDefaults::load() {
                      "pawnfare: settings file %s is damaged and could not be moved aside (%s); "
                      "started with empty settings\n",
                      path_.c_str(), std::strerror(errno));
+}
+
+UserDefaults::Entry& UserDefaults::newStored(const std::string& key, bool keyIsXmlText) {
+    Entry& entry = *values_.try_emplace(key).first;
+    Stored& stored = entry.second;
+    PlistXml::appendKey(stored.xml, key, 1);
+    stored.keyLineLength = stored.xml.size();
+    stored.keyIsXmlText = keyIsXmlText;
+    return entry;
+}
+
+// The key's line stays; only the value's lines are laid out again.
+void UserDefaults::Stored::setValue(PlistValue newValue) {
+    value = std::move(newValue);
+    xml.resize(keyLineLength);
+    PlistXml::appendValue(xml, value, 1);
 }
 
 PlistDictionary UserDefaults::storedValues() const {
@@ -254,18 +266,9 @@ void UserDefaults::setObject(PlistValue value, const std::string& key) {
                      printableKey(key).c_str(), keyIsXmlText ? "value" : "name");
         return;
     }
-    if (!present) {
-        it = values_.try_emplace(key).first;
-        PlistXml::appendKey(it->second.xml, key, 1);
-        it->second.keyLineLength = it->second.xml.size();
-        it->second.keyIsXmlText = true;
-    }
-    // The key's line stays; only the value's lines are laid out again.
-    Stored& stored = it->second;
-    stored.value = std::move(value);
-    stored.xml.resize(stored.keyLineLength);
-    PlistXml::appendValue(stored.xml, stored.value, 1);
-    noteChanged(*it);
+    Entry& entry = present ? *it : newStored(key, true);
+    entry.second.setValue(std::move(value));
+    noteChanged(entry);
     markChanged();
 }
 

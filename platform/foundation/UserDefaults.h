@@ -84,12 +84,16 @@ private:
         std::string* published = nullptr; // its lines in text_, once there
         bool keyIsXmlText = false;        // checked once: a key read from a file may not be
         bool changed = false;             // waits in changed_ for the next synchronize
+
+        void setValue(PlistValue newValue);
     };
     // Hashed: the file's key order is text_'s; elements stay put when it grows.
     using StoredValues = std::unordered_map<std::string, Stored>;
     using Entry = StoredValues::value_type;
 
     void load();
+    // A stored key with its "<key>" line laid out, and no value yet.
+    Entry& newStored(const std::string& key, bool keyIsXmlText);
     void noteChanged(Entry& entry);
     // Brings text_ up to date; runs under the writer's lock.
     void publishChanges();
