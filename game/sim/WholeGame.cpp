@@ -262,7 +262,7 @@ void WholeGame::checkInvariants() {
             violation(seatText("kick counter differs from the kicks made, seat ", seat));
         }
         if (!record.isActive || beforeFirstMove) {
-            checkSeatAtRest(record, tokens, seat, state); // else nothing there can fail
+            checkSeatAtRest(record, tokens, seat, beforeFirstMove);
         }
     }
     // A winning walk reaches the home path before its last step, where the win is told.
@@ -278,11 +278,7 @@ void WholeGame::checkInvariants() {
 // A seat that does not play keeps its tokens in its yard; before the first move (set-up,
 // the contest) every seat does, with no kick counted.
 void WholeGame::checkSeatAtRest(const PlayerRecord& record, const FigurcaView* const (&tokens)[4],
-                                int seat, int state) {
-    const bool beforeFirstMove = state == GameStateSetup || state == GameStateHighestDie;
-    if (record.isActive && !beforeFirstMove) {
-        return; // nothing below can fail
-    }
+                                int seat, bool beforeFirstMove) {
     for (const FigurcaView* token : tokens) {
         if (token->startPosition > 0) {
             continue;

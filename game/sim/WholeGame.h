@@ -74,8 +74,10 @@ private:
     void settleStartUp();
     void actForHumans();
     void checkInvariants();
+    // Only for a seat that does not play, or before the first move: nothing there can fail
+    // elsewhere.
     void checkSeatAtRest(const PlayerRecord& record, const FigurcaView* const (&tokens)[4],
-                         int seat, int state);
+                         int seat, bool beforeFirstMove);
     void violation(const std::string& what);
     bool tapView(pf::View& view);
     bool anyHuman() const;
