@@ -45,8 +45,9 @@ struct SettingsState {
     ThemeFlags flags;
     // file -> its path and image in the current theme; emptied when the theme changes.
     pf::StringKeyedMap<ThemeImageEntry> themeImages;
-    // sound file -> path relative to the resource folder, for the current theme.
+    // sound file -> its full path in the current theme, under soundsFolder.
     pf::StringKeyedMap<std::string> themeSounds;
+    std::string soundsFolder;
 };
 
 SettingsState& state() {
@@ -363,19 +364,26 @@ pf::Color SDC::defaultGlowTextColorForPlayer(int player) {
 // Sound effects
 
 void SDC::playEffect(const std::string& file) {
+    // Played on every step of a walk: the full path is built once per theme and file.
     SettingsState& settings = state();
+    if (settings.soundsFolder != resourceFolder()) {
+        settings.themeSounds.clear();
+        settings.soundsFolder = resourceFolder();
+    }
     auto found = settings.themeSounds.find(file);
     if (found == settings.themeSounds.end()) {
         const std::optional<std::string> name = themeFilenameWithIndex(themeIndex());
         if (!name) {
             return;
         }
-        found =
-            settings.themeSounds.emplace(file, *name + std::string(kThemeBundleSuffix) + "/" + file)
-                .first;
+        found = settings.themeSounds
+                    .emplace(file, resourcePath(*name + std::string(kThemeBundleSuffix) + "/" + file))
+                    .first;
     }
-    ALpreloadEffect(found->second); // loads once per path
-    ALplayEffect(found->second);
+    if (AudioSamplePlayer* player = AudioSamplePlayer::sharedInstance()) {
+        player->preloadAudioSample(found->second); // loads once per path
+        player->playAudioSampleGainPitch(found->second, 1.0f, 1.0f);
+    }
 }
 
 // Sounds of earlier themes stay loaded; the new theme's load at their first play.
