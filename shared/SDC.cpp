@@ -14,10 +14,23 @@
 
 namespace {
 
-constexpr const char* kDiceModeKey = "pawnfare3diceMode";
-constexpr const char* kThrowSixChanceFactorKey = "pawnfare3throwSixChanceFactor";
-constexpr const char* kDisableThreeThrowsKey = "pawnfare3disableThreeThrows";
-constexpr const char* kContinueWhenSomeoneWinsKey = "pawnfare3continueWhenSomeoneWins";
+// Built once: the getters below are asked on every face of the die.
+const std::string& diceModeKey() {
+    static const std::string key = "pawnfare3diceMode";
+    return key;
+}
+const std::string& throwSixChanceFactorKey() {
+    static const std::string key = "pawnfare3throwSixChanceFactor";
+    return key;
+}
+const std::string& disableThreeThrowsKey() {
+    static const std::string key = "pawnfare3disableThreeThrows";
+    return key;
+}
+const std::string& continueWhenSomeoneWinsKey() {
+    static const std::string key = "pawnfare3continueWhenSomeoneWins";
+    return key;
+}
 
 constexpr std::string_view kThemeBundleSuffix = ".theme.bundle";
 
@@ -37,8 +50,19 @@ struct ThemeImageEntry {
     pf::Image::NamedCacheState resolvedUnder;
 };
 
+// A setting's value as last read and written back, valid while the defaults'
+// change stamp still reads `stamp`: reading again would give the same value,
+// and writing it back would change nothing.
+struct ReadSetting {
+    uint64_t stamp = 0; // no defaults ever reads 0
+    int value = 0;
+};
+
 struct SettingsState {
     std::optional<int> diceMode;
+    ReadSetting throwSixChanceFactor;
+    ReadSetting disableThreeThrows;
+    ReadSetting continueWhenSomeoneWins;
     std::optional<std::vector<SDC::ThemeEntry>> themes;
     int themeIndex = -1;
     std::optional<std::string> themeName;
@@ -57,6 +81,18 @@ SettingsState& state() {
 
 int clampToInt(int64_t value) {
     return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
+
+// Reads the setting with `readAndWriteBack` unless nothing in the defaults changed since its
+// last read.
+template <typename ReadAndWriteBack>
+int readSetting(ReadSetting& setting, ReadAndWriteBack readAndWriteBack) {
+    const pf::UserDefaults& defaults = pf::UserDefaults::standard();
+    if (setting.stamp != defaults.changeStamp()) {
+        setting.value = readAndWriteBack();
+        setting.stamp = defaults.changeStamp();
+    }
+    return setting.value;
 }
 
 std::vector<SDC::ThemeEntry> loadThemes(const std::string& resourceFolder) {
@@ -108,7 +144,7 @@ double component(const pf::PlistValue& value) {
 
 int SDC::diceMode() {
     if (!state().diceMode) {
-        const int64_t stored = pf::UserDefaults::standard().integerForKey(kDiceModeKey);
+        const int64_t stored = pf::UserDefaults::standard().integerForKey(diceModeKey());
         setDiceMode(stored < DiceMode3D || stored > DiceModeManual ? DiceMode3D
                                                                    : static_cast<int>(stored));
     }
@@ -120,41 +156,47 @@ void SDC::setDiceMode(int mode) {
         mode = DiceMode3D;
     }
     state().diceMode = mode;
-    pf::UserDefaults::standard().setInteger(mode, kDiceModeKey);
+    pf::UserDefaults::standard().setInteger(mode, diceModeKey());
 }
 
 // The other three are read afresh each time and written back, so a read leaves the key present.
 
 int SDC::throwSixChanceFactor() {
-    const int factor =
-        clampToInt(pf::UserDefaults::standard().integerForKey(kThrowSixChanceFactorKey));
-    setThrowSixChanceFactor(factor);
-    return factor;
+    return readSetting(state().throwSixChanceFactor, [] {
+        const int factor =
+            clampToInt(pf::UserDefaults::standard().integerForKey(throwSixChanceFactorKey()));
+        setThrowSixChanceFactor(factor);
+        return factor;
+    });
 }
 
 void SDC::setThrowSixChanceFactor(int factor) {
-    pf::UserDefaults::standard().setInteger(factor, kThrowSixChanceFactorKey);
+    pf::UserDefaults::standard().setInteger(factor, throwSixChanceFactorKey());
 }
 
 bool SDC::disableThreeThrows() {
-    const bool disable = pf::UserDefaults::standard().boolForKey(kDisableThreeThrowsKey);
-    setDisableThreeThrows(disable);
-    return disable;
+    return readSetting(state().disableThreeThrows, [] {
+        const bool disable = pf::UserDefaults::standard().boolForKey(disableThreeThrowsKey());
+        setDisableThreeThrows(disable);
+        return disable ? 1 : 0;
+    }) != 0;
 }
 
 void SDC::setDisableThreeThrows(bool disable) {
-    pf::UserDefaults::standard().setBool(disable, kDisableThreeThrowsKey);
+    pf::UserDefaults::standard().setBool(disable, disableThreeThrowsKey());
 }
 
 bool SDC::continueWhenSomeoneWins() {
-    const bool continuePlaying =
-        pf::UserDefaults::standard().boolForKey(kContinueWhenSomeoneWinsKey);
-    setContinueWhenSomeoneWins(continuePlaying);
-    return continuePlaying;
+    return readSetting(state().continueWhenSomeoneWins, [] {
+        const bool continuePlaying =
+            pf::UserDefaults::standard().boolForKey(continueWhenSomeoneWinsKey());
+        setContinueWhenSomeoneWins(continuePlaying);
+        return continuePlaying ? 1 : 0;
+    }) != 0;
 }
 
 void SDC::setContinueWhenSomeoneWins(bool continuePlaying) {
-    pf::UserDefaults::standard().setBool(continuePlaying, kContinueWhenSomeoneWinsKey);
+    pf::UserDefaults::standard().setBool(continuePlaying, continueWhenSomeoneWinsKey());
 }
 
 // Themes
