@@ -175,11 +175,12 @@ void SDC::setThrowSixChanceFactor(int factor) {
 }
 
 bool SDC::disableThreeThrows() {
-    return readSetting(state().disableThreeThrows, [] {
-        const bool disable = pf::UserDefaults::standard().boolForKey(disableThreeThrowsKey());
-        setDisableThreeThrows(disable);
-        return disable ? 1 : 0;
-    }) != 0;
+    const int disable = readSetting(state().disableThreeThrows, [] {
+        const bool stored = pf::UserDefaults::standard().boolForKey(disableThreeThrowsKey());
+        setDisableThreeThrows(stored);
+        return stored ? 1 : 0;
+    });
+    return disable != 0;
 }
 
 void SDC::setDisableThreeThrows(bool disable) {
@@ -187,12 +188,12 @@ void SDC::setDisableThreeThrows(bool disable) {
 }
 
 bool SDC::continueWhenSomeoneWins() {
-    return readSetting(state().continueWhenSomeoneWins, [] {
-        const bool continuePlaying =
-            pf::UserDefaults::standard().boolForKey(continueWhenSomeoneWinsKey());
-        setContinueWhenSomeoneWins(continuePlaying);
-        return continuePlaying ? 1 : 0;
-    }) != 0;
+    const int continuePlaying = readSetting(state().continueWhenSomeoneWins, [] {
+        const bool stored = pf::UserDefaults::standard().boolForKey(continueWhenSomeoneWinsKey());
+        setContinueWhenSomeoneWins(stored);
+        return stored ? 1 : 0;
+    });
+    return continuePlaying != 0;
 }
 
 void SDC::setContinueWhenSomeoneWins(bool continuePlaying) {
@@ -418,9 +419,10 @@ void SDC::playEffect(const std::string& file) {
         if (!name) {
             return;
         }
-        found = settings.themeSounds
-                    .emplace(file, resourcePath(*name + std::string(kThemeBundleSuffix) + "/" + file))
-                    .first;
+        found =
+            settings.themeSounds
+                .emplace(file, resourcePath(*name + std::string(kThemeBundleSuffix) + "/" + file))
+                .first;
     }
     if (AudioSamplePlayer* player = AudioSamplePlayer::sharedInstance()) {
         player->preloadAudioSample(found->second); // loads once per path
