@@ -7,19 +7,20 @@
 
 // Delayed calls and animation completions may outlive the view that scheduled
 // them (a test tearing down its board, a dialog closed mid-animation); they
-// reach the view only while it is still alive.
-template <typename ViewType, typename Work>
-std::function<void()> weakCallback(ViewType& view, Work work) {
-    std::weak_ptr<pf::View> weak = view.weak_from_this();
-    return [weak, work]() {
+// reach the view only while it is still alive. Each is one plain callable, so
+// whatever takes it (a delayed call, a completion) wraps it once.
+template <typename ViewType, typename Work> auto weakCallback(ViewType& view, Work work) {
+    return [weak = std::weak_ptr<pf::View>(view.weak_from_this()), work = std::move(work)]() {
         if (std::shared_ptr<pf::View> alive = weak.lock()) {
             work(static_cast<ViewType&>(*alive));
         }
     };
 }
 
-template <typename ViewType, typename Work>
-std::function<void(bool)> weakCompletion(ViewType& view, Work work) {
-    std::function<void()> call = weakCallback(view, work);
-    return [call](bool) { call(); };
+template <typename ViewType, typename Work> auto weakCompletion(ViewType& view, Work work) {
+    return [weak = std::weak_ptr<pf::View>(view.weak_from_this()), work = std::move(work)](bool) {
+        if (std::shared_ptr<pf::View> alive = weak.lock()) {
+            work(static_cast<ViewType&>(*alive));
+        }
+    };
 }
