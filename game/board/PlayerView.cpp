@@ -129,6 +129,15 @@ std::string PlayerView::seatImage(const std::string& prefix, const std::string& 
     return TextFormat::concat(prefix, player, suffix);
 }
 
+const std::string& PlayerView::balloonImageName(bool glow) {
+    if (balloonNamesPlayer_ != player) {
+        balloonImageName_ = seatImage("balloon.p", ".png");
+        balloonGlowImageName_ = seatImage("balloon.p", ".glow.png");
+        balloonNamesPlayer_ = player;
+    }
+    return glow ? balloonGlowImageName_ : balloonImageName_;
+}
+
 void PlayerView::cancelStatusTimer() {
     if (statusTimer) {
         statusTimer->invalidate();
@@ -199,13 +208,13 @@ void PlayerView::startPulseTrain() {
 
 void PlayerView::startGlowing() {
     isGlowing = true;
-    balloon->setImage(SDC::themeImage(seatImage("balloon.p", ".glow.png")));
+    balloon->setImage(SDC::themeImage(balloonImageName(true)));
     startPulseTrain();
 }
 
 void PlayerView::stopGlowing() {
     isGlowing = false;
-    balloon->setImage(SDC::themeImage(seatImage("balloon.p", ".png")));
+    balloon->setImage(SDC::themeImage(balloonImageName(false)));
 }
 
 void PlayerView::showLastDice(int value) {
@@ -260,7 +269,7 @@ void PlayerView::reloadImages() {
     updateAvatarImage();
     const PlayerRecord* record = mainView ? mainView->player(player) : nullptr;
     showLastDice(record ? record->lastDice : 0);
-    balloon->setImage(SDC::themeImage(seatImage("balloon.p", ".png")));
+    balloon->setImage(SDC::themeImage(balloonImageName(false)));
     if (isGlowing) {
         startGlowing();
     } else {

@@ -70,4 +70,10 @@ private:
     void startPulseTrain();
     void moveContentBy(double offset);
     std::string seatImage(const std::string& prefix, const std::string& suffix) const;
+    // The balloon's image names for `player`, made again when it changes (set on every turn).
+    const std::string& balloonImageName(bool glow);
+
+    int balloonNamesPlayer_ = -1;
+    std::string balloonImageName_;
+    std::string balloonGlowImageName_;
 };
