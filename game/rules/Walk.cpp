@@ -16,8 +16,14 @@ constexpr int kRingSize = 48;
 // in place, as this is asked on every step of every walk.
 size_t seatIdPrefixLength(std::string_view text, int seat, std::string_view rest) {
     char digits[12];
-    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, seat);
-    const std::string_view number(digits, static_cast<size_t>(written.ptr - digits));
+    std::string_view number;
+    if (seat >= 0 && seat <= 9) {
+        digits[0] = static_cast<char>('0' + seat); // every real seat: no formatting
+        number = std::string_view(digits, 1);
+    } else {
+        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, seat);
+        number = std::string_view(digits, static_cast<size_t>(written.ptr - digits));
+    }
     if (text.size() < 1 + number.size() + rest.size() || text[0] != 'p' ||
         text.substr(1, number.size()) != number ||
         text.substr(1 + number.size(), rest.size()) != rest) {
