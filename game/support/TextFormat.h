@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -16,7 +17,11 @@ template <typename... Parts> std::string concat(const Parts&... parts) {
     std::string out;
     [[maybe_unused]] const auto append = [&out](const auto& part) {
         if constexpr (std::is_integral_v<std::decay_t<decltype(part)>>) {
-            out.append(std::to_string(part));
+            // Image names are made on every die face and turn: no string per number.
+            char digits[24];
+            const std::to_chars_result written =
+                std::to_chars(digits, digits + sizeof digits, +part);
+            out.append(digits, static_cast<size_t>(written.ptr - digits));
         } else {
             out.append(std::string_view(part));
         }
