@@ -8,7 +8,7 @@
 #include "platform/foundation/Random.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
 
 void PawnfareViewController::computerChooseFigure() {
     const PlayerRecord* current = player(currentPlayerIndex);
@@ -23,14 +23,15 @@ void PawnfareViewController::computerChooseFigure() {
         view->score = rules::computerScore(live, currentPlayerIndex, token, dice, view->isGlowing);
         best = std::max(best, view->score);
     }
-    std::vector<FigurcaView*> candidates;
+    std::array<FigurcaView*, 4> candidates{};
+    uint32_t count = 0;
     for (int token = 0; token < 4; ++token) {
         FigurcaView* view = getFigureOfPlayer(token, currentPlayerIndex);
         if (view->score == best) {
-            candidates.push_back(view);
+            candidates[count++] = view;
         }
     }
-    const uint32_t pick = pf::Random::arc4random() % static_cast<uint32_t>(candidates.size());
+    const uint32_t pick = pf::Random::arc4random() % count;
     figureTouched(candidates[pick]);
 }
 
