@@ -69,6 +69,7 @@ struct SettingsState {
     ThemeFlags flags;
     // file -> its path and image in the current theme; emptied when the theme changes.
     pf::StringKeyedMap<ThemeImageEntry> themeImages;
+    uint64_t themeImagesGeneration = 1; // goes up whenever themeImages is emptied
     // sound file -> its full path in the current theme, under soundsFolder.
     pf::StringKeyedMap<std::string> themeSounds;
     std::string soundsFolder;
@@ -221,6 +222,7 @@ void SDC::setTheme(const std::string& name) {
     settings.themeIndex = static_cast<int>(found - list.begin());
     settings.themeName = name;
     settings.themeImages.clear();
+    ++settings.themeImagesGeneration;
     settings.themeSounds.clear();
     const pf::PlistDictionary* dictionary = found->dictionary ? &*found->dictionary : nullptr;
     settings.flags.rotateFiguresOnPath = flag(dictionary, "rotateFiguresOnPath");
@@ -310,6 +312,10 @@ std::shared_ptr<pf::Image> SDC::themeImage(std::string_view file) {
         entry.resolvedUnder = now;
     }
     return entry.image;
+}
+
+uint64_t SDC::themeImagesGeneration() {
+    return state().themeImagesGeneration;
 }
 
 std::shared_ptr<pf::Image> SDC::themeImageStretchableCap(const std::string& file, float cap) {
@@ -450,5 +456,8 @@ void SDC::ALplayEffect(const std::string& relativePath) {
 }
 
 void SDC::resetForTesting() {
+    // Images kept under the old generation must not pass for the new state's.
+    const uint64_t generation = state().themeImagesGeneration + 1;
     state() = SettingsState{};
+    state().themeImagesGeneration = generation;
 }

@@ -5,6 +5,7 @@
 #include "platform/foundation/PlistValue.h"
 #include "platform/ui/Color.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,9 @@ public:
 
     // Theme images through the cached named-image lookup.
     static std::shared_ptr<pf::Image> themeImage(std::string_view file);
+    // Changes with every theme selection (and reset): while it and the named-image
+    // cache's state read the same, themeImage gives the same image for a file it found.
+    static uint64_t themeImagesGeneration();
     static std::shared_ptr<pf::Image> themeImageStretchableCap(const std::string& file, float cap);
     static std::shared_ptr<pf::Image> themeImageForThemeAtIndex(const std::string& file, int index);
 
