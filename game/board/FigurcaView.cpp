@@ -26,17 +26,17 @@ FigurcaView::FigurcaView(const pf::Rect& frame) : pf::Button(frame) {
     addTarget([this] { onAction(); }, pf::ControlEventTouchUpInside);
 }
 
-const std::string& FigurcaView::imageName(bool glow) {
+ThemeImageRef& FigurcaView::imageRef(bool glow) {
     if (imageNamesPlayer_ != player) {
-        plainImageName_ = TextFormat::concat("figure.p", player, ".png");
-        glowImageName_ = TextFormat::concat("figure.p", player, ".glow.png");
+        plainImageRef_.setFile(TextFormat::concat("figure.p", player, ".png"));
+        glowImageRef_.setFile(TextFormat::concat("figure.p", player, ".glow.png"));
         imageNamesPlayer_ = player;
     }
-    return glow ? glowImageName_ : plainImageName_;
+    return glow ? glowImageRef_ : plainImageRef_;
 }
 
 void FigurcaView::setFigurcaImage() {
-    figurcaImage->setImage(SDC::themeImage(imageName(isGlowing && animationSequence == 1)));
+    figurcaImage->setImage(imageRef(isGlowing && animationSequence == 1).image());
 }
 
 void FigurcaView::onAction() {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "shared/ThemeImageRef.h"
 
 #include <cstdint>
 #include <memory>
@@ -57,12 +58,12 @@ public:
 
 private:
     void scheduleBlinkTick();
-    // The seat's image names, made again only when the seat changes (blinks ask often).
-    const std::string& imageName(bool glow);
+    // The seat's images, named again only when the seat changes (blinks ask often).
+    ThemeImageRef& imageRef(bool glow);
 
     int imageNamesPlayer_ = -1;
-    std::string plainImageName_;
-    std::string glowImageName_;
+    ThemeImageRef plainImageRef_;
+    ThemeImageRef glowImageRef_;
 
     // Each glow period has its own number, so a tick left over from an earlier
     // period cannot run a second blink chain next to the current one.

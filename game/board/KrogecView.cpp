@@ -76,9 +76,9 @@ void KrogecView::setGlowAlphaIsEndOfPathWithDelayWithWobble(float alpha, bool is
     if (!glowImage->isHidden()) {
         if (isEndOfPath) {
             const int seat = mainView ? mainView->getCurrentPlayer() : 0;
-            glowImage->setImage(SDC::themeImage(glowEndImageName(seat)));
+            glowImage->setImage(glowEndImageRef(seat).image());
         } else if (!isEndOfThePath) {
-            glowImage->setImage(SDC::themeImage("krog40.glow.png"));
+            glowImage->setImage(glowImageRef_.image());
         }
         if (withWobble && !alreadyWobbling) {
             wobbleIn = false;
@@ -96,12 +96,12 @@ void KrogecView::setGlowAlphaIsEndOfPathWithDelayWithWobble(float alpha, bool is
     }
 }
 
-const std::string& KrogecView::glowEndImageName(int seat) {
+ThemeImageRef& KrogecView::glowEndImageRef(int seat) {
     if (glowEndSeat_ != seat) {
-        glowEndImageName_ = TextFormat::concat("krog40.p", seat, ".glow.end.png");
+        glowEndImageRef_.setFile(TextFormat::concat("krog40.p", seat, ".glow.end.png"));
         glowEndSeat_ = seat;
     }
-    return glowEndImageName_;
+    return glowEndImageRef_;
 }
 
 void KrogecView::doWobble() {

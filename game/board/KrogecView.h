@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "shared/ThemeImageRef.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,13 +49,14 @@ public:
 
 private:
     void wobbleStep(uint64_t loop);
-    // The end-of-path glow's name for seat, made again only when the seat changes.
-    const std::string& glowEndImageName(int seat);
+    // The end-of-path glow for seat, named again only when the seat changes.
+    ThemeImageRef& glowEndImageRef(int seat);
 
     // Each wobble loop has its own number. A circle darkened and lit again before
     // its old loop's next step would otherwise run two loops, whose animations
     // cut each other short and spin without end.
     uint64_t wobbleLoop_ = 0;
     int glowEndSeat_ = -1;
-    std::string glowEndImageName_;
+    ThemeImageRef glowEndImageRef_;
+    ThemeImageRef glowImageRef_{"krog40.glow.png"};
 };

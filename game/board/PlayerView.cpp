@@ -129,13 +129,13 @@ std::string PlayerView::seatImage(const std::string& prefix, const std::string& 
     return TextFormat::concat(prefix, player, suffix);
 }
 
-const std::string& PlayerView::balloonImageName(bool glow) {
+ThemeImageRef& PlayerView::balloonImageRef(bool glow) {
     if (balloonNamesPlayer_ != player) {
-        balloonImageName_ = seatImage("balloon.p", ".png");
-        balloonGlowImageName_ = seatImage("balloon.p", ".glow.png");
+        balloonImageRef_.setFile(seatImage("balloon.p", ".png"));
+        balloonGlowImageRef_.setFile(seatImage("balloon.p", ".glow.png"));
         balloonNamesPlayer_ = player;
     }
-    return glow ? balloonGlowImageName_ : balloonImageName_;
+    return glow ? balloonGlowImageRef_ : balloonImageRef_;
 }
 
 void PlayerView::cancelStatusTimer() {
@@ -208,13 +208,13 @@ void PlayerView::startPulseTrain() {
 
 void PlayerView::startGlowing() {
     isGlowing = true;
-    balloon->setImage(SDC::themeImage(balloonImageName(true)));
+    balloon->setImage(balloonImageRef(true).image());
     startPulseTrain();
 }
 
 void PlayerView::stopGlowing() {
     isGlowing = false;
-    balloon->setImage(SDC::themeImage(balloonImageName(false)));
+    balloon->setImage(balloonImageRef(false).image());
 }
 
 void PlayerView::showLastDice(int value) {
@@ -269,7 +269,7 @@ void PlayerView::reloadImages() {
     updateAvatarImage();
     const PlayerRecord* record = mainView ? mainView->player(player) : nullptr;
     showLastDice(record ? record->lastDice : 0);
-    balloon->setImage(SDC::themeImage(balloonImageName(false)));
+    balloon->setImage(balloonImageRef(false).image());
     if (isGlowing) {
         startGlowing();
     } else {

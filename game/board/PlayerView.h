@@ -3,6 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "shared/ThemeImageRef.h"
 
 #include <memory>
 #include <string>
@@ -70,10 +71,10 @@ private:
     void startPulseTrain();
     void moveContentBy(double offset);
     std::string seatImage(const std::string& prefix, const std::string& suffix) const;
-    // The balloon's image names for `player`, made again when it changes (set on every turn).
-    const std::string& balloonImageName(bool glow);
+    // The balloon's images for `player`, named again when it changes (set on every turn).
+    ThemeImageRef& balloonImageRef(bool glow);
 
     int balloonNamesPlayer_ = -1;
-    std::string balloonImageName_;
-    std::string balloonGlowImageName_;
+    ThemeImageRef balloonImageRef_;
+    ThemeImageRef balloonGlowImageRef_;
 };
