@@ -33,10 +33,13 @@ float angleForSeat(int seat) {
     }
 }
 
-void setFace(pf::Button& button, const std::string& image) {
-    const std::shared_ptr<pf::Image> face = SDC::themeImage(image);
+void setFace(pf::Button& button, const std::shared_ptr<pf::Image>& face) {
     button.setBackgroundImage(face, pf::ControlStateNormal);
     button.setBackgroundImage(face, pf::ControlStateHighlighted);
+}
+
+void setFace(pf::Button& button, const std::string& image) {
+    setFace(button, SDC::themeImage(image));
 }
 
 // The factor is read afresh for every face.
@@ -103,7 +106,7 @@ void PawnfareViewController::randomDice() {
         return;
     }
     dice = drawFace();
-    setFace(*centerButton, TextFormat::concat("dice.", dice, ".png"));
+    setFace(*centerButton, diceFaceImage(dice));
     // A chain left from before a restart or an earlier throw stops at its next face.
     const uint64_t generation = throwGeneration_;
     pf::RunLoop::main().performAfter(kFaceInterval, [self = weakSelf(), generation] {
@@ -114,13 +117,20 @@ void PawnfareViewController::randomDice() {
     });
 }
 
+std::shared_ptr<pf::Image> PawnfareViewController::diceFaceImage(int value) {
+    if (value < 1 || value > static_cast<int>(diceFaceImages_.size())) {
+        return SDC::themeImage(TextFormat::concat("dice.", value, ".png"));
+    }
+    return diceFaceImages_[static_cast<size_t>(value - 1)].image();
+}
+
 void PawnfareViewController::processThrownDice() {
     if (!throwRunning_) {
         return; // this step's value was taken already
     }
     throwRunning_ = false;
     throwWanted_ = false;
-    setFace(*centerButton, TextFormat::concat("dice.", dice, ".png"));
+    setFace(*centerButton, diceFaceImage(dice));
     PlayerRecord* current = player(currentPlayerIndex);
     if (!current) {
         return;

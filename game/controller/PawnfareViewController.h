@@ -10,7 +10,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewController.h"
 #include "promotion/PromoleafDelegate.h"
+#include "shared/ThemeImageRef.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -226,6 +228,8 @@ private:
     void evaluateThrow(bool throwerIsHuman);
     void continueQuestionAnswered(bool playOn);
     void showManualPanel();
+    // The 2D die's face for value; shown several times a throw.
+    std::shared_ptr<pf::Image> diceFaceImage(int value);
 
     std::string boardLoadError_;
     // The record the last save wrote and the settings' change stamp after it:
@@ -239,6 +243,10 @@ private:
     bool throwRunning_ = false;
     int throwKind_ = 0; // the dice mode the running throw uses (the 2D die for computers)
     uint64_t throwGeneration_ = 0;
+    // "dice.1.png" to "dice.6.png"
+    std::array<ThemeImageRef, 6> diceFaceImages_{
+        ThemeImageRef("dice.1.png"), ThemeImageRef("dice.2.png"), ThemeImageRef("dice.3.png"),
+        ThemeImageRef("dice.4.png"), ThemeImageRef("dice.5.png"), ThemeImageRef("dice.6.png")};
     // Counts board resets; a move's delayed steps carry the value they started with.
     uint64_t moveGeneration_ = 0;
 };
