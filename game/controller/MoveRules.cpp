@@ -59,6 +59,12 @@ std::shared_ptr<KrogecView> PawnfareViewController::krogecShared(const KrogecVie
     if (!circle) {
         return nullptr;
     }
+    // A ring or home-path circle stands at its own index; yard circles are not in krogci.
+    const int index = circle->arrayIndex;
+    if (index >= 0 && index < static_cast<int>(krogci.size()) &&
+        krogci[static_cast<size_t>(index)].get() == circle) {
+        return krogci[static_cast<size_t>(index)];
+    }
     for (const auto& candidate : krogci) {
         if (candidate.get() == circle) {
             return candidate;
@@ -150,7 +156,8 @@ bool PawnfareViewController::canMoveFigureForSteps(FigurcaView* token, int steps
     for (int step = 1; step <= count; ++step) {
         KrogecView* circle = krogecAt(move.path[static_cast<size_t>(step - 1)]);
         const bool isEnd = step == count;
-        const float alpha = alphaSteps ? static_cast<float>(step) / static_cast<float>(count) : 1.0f;
+        const float alpha =
+            alphaSteps ? static_cast<float>(step) / static_cast<float>(count) : 1.0f;
         const bool wobble = wobbleOnlyEnd ? isEnd : wobbleAll;
         circle->setGlowAlphaIsEndOfPathWithDelayWithWobble(alpha, isEnd, 0, wobble);
     }
@@ -281,7 +288,8 @@ void PawnfareViewController::takeFigureOnStartPositionWithSound(FigurcaView* tok
         SDC::playEffect("kickoffSound.caf");
     }
     const float rotation = circle->figureRotation;
-    pf::animate(kPlaceDuration, [token, &circle, rotation] { placeToken(*token, *circle, rotation); });
+    pf::animate(kPlaceDuration,
+                [token, &circle, rotation] { placeToken(*token, *circle, rotation); });
     setPlace(*token, circle, slot);
     token->figureRotation = rotation;
 }
