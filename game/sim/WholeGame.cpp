@@ -231,6 +231,7 @@ void WholeGame::checkInvariants() {
             tokens[token] = record.figures[static_cast<size_t>(token)].get();
         }
         unsigned slotsTaken = 0;
+        int restingOn[4] = {-1, -1, -1, -1}; // the circle of each token checked so far, if on one
         for (int token = 0; token < 4; ++token) {
             const FigurcaView& t = *tokens[token];
             if (&t == moving) {
@@ -242,11 +243,11 @@ void WholeGame::checkInvariants() {
                     continue;
                 }
                 for (int other = 0; other < token; ++other) {
-                    const FigurcaView& o = *tokens[other];
-                    if (&o != moving && o.startPosition == 0 && o.krogecIndex == t.krogecIndex) {
+                    if (restingOn[other] == t.krogecIndex) {
                         violation(seatText("two tokens on one circle, seat ", seat));
                     }
                 }
+                restingOn[token] = t.krogecIndex;
             } else if (t.startPosition < 0 || t.startPosition > 4 ||
                        yard[static_cast<size_t>(t.startPosition - 1)]->arrayIndex !=
                            t.krogecIndex) {
