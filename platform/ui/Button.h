@@ -71,14 +71,14 @@ private:
             return nullptr;
         }
         bool contains(unsigned state) const { return find(state) != nullptr; }
-        void set(unsigned state, T value) {
+        template <typename V> void set(unsigned state, V&& value) {
             for (auto& [key, old] : entries_) {
                 if (key == state) {
-                    old = std::move(value);
+                    old = std::forward<V>(value);
                     return;
                 }
             }
-            entries_.emplace_back(state, std::move(value));
+            entries_.emplace_back(state, std::forward<V>(value));
         }
 
     private:

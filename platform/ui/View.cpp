@@ -139,39 +139,24 @@ void View::setAnchorPoint(Point unitPoint) {
     markDisplayDirty();
 }
 
-Rect View::presentationBounds() const {
-    if (animations_.empty()) {
-        return bounds_;
-    }
+Rect View::animatedBounds() const {
     return as<Rect>(Animation::presentationValue(*this, AnimatedProperty::Bounds, bounds_));
 }
 
-Point View::presentationCenter() const {
-    if (animations_.empty()) {
-        return center_;
-    }
+Point View::animatedCenter() const {
     return as<Point>(Animation::presentationValue(*this, AnimatedProperty::Center, center_));
 }
 
-AffineTransform View::presentationTransform() const {
-    if (animations_.empty()) {
-        return transform_;
-    }
+AffineTransform View::animatedTransform() const {
     return as<AffineTransform>(
         Animation::presentationValue(*this, AnimatedProperty::Transform, transform_));
 }
 
-double View::presentationAlpha() const {
-    if (animations_.empty()) {
-        return alpha_;
-    }
+double View::animatedAlpha() const {
     return as<double>(Animation::presentationValue(*this, AnimatedProperty::Alpha, alpha_));
 }
 
-Color View::presentationBackgroundColor() const {
-    if (animations_.empty()) {
-        return backgroundColor_;
-    }
+Color View::animatedBackgroundColor() const {
     return as<Color>(
         Animation::presentationValue(*this, AnimatedProperty::BackgroundColor, backgroundColor_));
 }

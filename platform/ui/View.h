@@ -62,13 +62,18 @@ public:
     Point anchorPoint() const { return anchorPoint_; }
     void setAnchorPoint(Point unitPoint);
 
-    // Presentation values: what is on screen now, mid-animation included.
+    // Presentation values: what is on screen now, mid-animation included. Without running
+    // animations they are the model values (inline: every animatable setter asks).
     Rect presentationFrame() const;
-    Rect presentationBounds() const;
-    Point presentationCenter() const;
-    AffineTransform presentationTransform() const;
-    double presentationAlpha() const;
-    Color presentationBackgroundColor() const;
+    Rect presentationBounds() const { return animations_.empty() ? bounds_ : animatedBounds(); }
+    Point presentationCenter() const { return animations_.empty() ? center_ : animatedCenter(); }
+    AffineTransform presentationTransform() const {
+        return animations_.empty() ? transform_ : animatedTransform();
+    }
+    double presentationAlpha() const { return animations_.empty() ? alpha_ : animatedAlpha(); }
+    Color presentationBackgroundColor() const {
+        return animations_.empty() ? backgroundColor_ : animatedBackgroundColor();
+    }
 
     // Appearance.
     double alpha() const { return alpha_; }
@@ -200,6 +205,13 @@ protected:
     void setBoundsDirect(const Rect& bounds);
 
 private:
+    // The presentation values while animations run.
+    Rect animatedBounds() const;
+    Point animatedCenter() const;
+    AffineTransform animatedTransform() const;
+    double animatedAlpha() const;
+    Color animatedBackgroundColor() const;
+
     void attachSubview(std::shared_ptr<View> view, size_t index);
     void detachFromSuperview();
 
