@@ -5,15 +5,12 @@
 #include "platform/ui/Touch.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cassert>
 #include <cmath>
 
 namespace pf {
 
 namespace {
-
-std::atomic<uint64_t> gDisplayGeneration{1};
 
 bool nearlyZero(double v) {
     return std::fabs(v) < 1e-6;
@@ -25,7 +22,7 @@ template <typename T> T as(const AnimatedValue& v) {
 
 } // namespace
 
-View::View() : displayVersion_(gDisplayGeneration.fetch_add(1) + 1) {}
+View::View() : displayVersion_(displayGeneration_.fetch_add(1) + 1) {}
 
 View::View(const Rect& frame) : View() {
     // Never animated, even when made inside an animation block.
@@ -356,11 +353,6 @@ View* View::rootView() {
 
 // Layout ------------------------------------------------------------------
 
-void View::setNeedsLayout() {
-    needsLayout_ = true;
-    markPresentationChanged();
-}
-
 void View::layoutIfNeeded() {
     if (needsLayout_) {
         needsLayout_ = false;
@@ -383,14 +375,6 @@ void View::sizeToFit() {
 
 void View::draw(cairo_t*, const Rect&, double) {}
 
-uint64_t View::displayGeneration() {
-    return gDisplayGeneration.load();
-}
-
-void View::markDisplayDirty() {
-    displayVersion_ = gDisplayGeneration.fetch_add(1) + 1;
-}
-
 void View::setNeedsDisplayInRect(const Rect& rect) {
     if (rect.isEmpty()) {
         return;
@@ -403,10 +387,6 @@ Rect View::takeDirtyRect() {
     const Rect r = dirtyRect_;
     dirtyRect_ = Rect();
     return r;
-}
-
-void View::markPresentationChanged() {
-    gDisplayGeneration.fetch_add(1);
 }
 
 // Coordinates -------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -121,7 +122,10 @@ public:
     // Layout: layoutSubviews runs before drawing and hit testing once setNeedsLayout was
     // called (a bounds size change calls it).
     virtual void layoutSubviews() {}
-    void setNeedsLayout();
+    void setNeedsLayout() {
+        needsLayout_ = true;
+        markPresentationChanged();
+    }
     bool needsLayout() const { return needsLayout_; }
     void layoutIfNeeded(); // this view, then its subviews, recursively
     virtual Size sizeThatFits(Size /*size*/) const { return bounds_.size; }
@@ -143,7 +147,7 @@ public:
     virtual bool drawIsRectilinear() const { return true; }
     void setNeedsDisplay() { markDisplayDirty(); }
     // Marks this view's drawing (and its subtree's) as changed.
-    void markDisplayDirty();
+    void markDisplayDirty() { displayVersion_ = displayGeneration_.fetch_add(1) + 1; }
     // Marks only part of this view's own drawing (bounds coordinates) as changed; its place
     // and its subviews stay as they were.
     void setNeedsDisplayInRect(const Rect& rect);
@@ -152,10 +156,10 @@ public:
     // Changes with each markDisplayDirty; unique over all views ever made.
     uint64_t displayVersion() const { return displayVersion_; }
     // Rises on any change that affects what is drawn; the compositor looks for damage then.
-    static uint64_t displayGeneration();
+    static uint64_t displayGeneration() { return displayGeneration_.load(); }
     // Something may look different (presentation values moved, a view came or went)
     // without one view's own drawing having changed.
-    static void markPresentationChanged();
+    static void markPresentationChanged() { displayGeneration_.fetch_add(1); }
 
     // Coordinates. A null view means canvas points (the root view's superview space).
     Point convertPointToView(Point point, const View* view) const;
@@ -205,6 +209,9 @@ protected:
     void setBoundsDirect(const Rect& bounds);
 
 private:
+    // Bumped by every change that may alter what is drawn (inline: every setter does).
+    static constinit inline std::atomic<uint64_t> displayGeneration_{1};
+
     // The presentation values while animations run.
     Rect animatedBounds() const;
     Point animatedCenter() const;
