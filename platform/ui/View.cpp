@@ -62,29 +62,31 @@ AffineTransform View::transformToCanvas(bool presentation) const {
     return m;
 }
 
-static Rect frameOf(const View& v, const Rect& bounds, Point center, const AffineTransform& t) {
+static Rect frameOf(const View& v, const Rect& bounds, Point center, const AffineTransform& t,
+                    bool identity) {
     const Point anchor = v.anchorPoint();
     const Rect local{-anchor.x * bounds.size.width, -anchor.y * bounds.size.height,
                      bounds.size.width, bounds.size.height};
-    if (t.isIdentity()) {
+    if (identity) {
         return local.offsetBy(center.x, center.y);
     }
     return t.applyToRect(local).offsetBy(center.x, center.y);
 }
 
 Rect View::frame() const {
-    return frameOf(*this, bounds_, center_, transform_);
+    return frameOf(*this, bounds_, center_, transform_, transformIsIdentity_);
 }
 
 Rect View::presentationFrame() const {
-    return frameOf(*this, presentationBounds(), presentationCenter(), presentationTransform());
+    const AffineTransform t = presentationTransform();
+    return frameOf(*this, presentationBounds(), presentationCenter(), t, t.isIdentity());
 }
 
 void View::setFrame(const Rect& frameIn) {
     const Rect f = frameIn.standardized();
     Size size = f.size;
     const AffineTransform& t = transform_;
-    if (!t.isIdentity()) {
+    if (!transformIsIdentity_) {
         if (nearlyZero(t.b) && nearlyZero(t.c) && !nearlyZero(t.a) && !nearlyZero(t.d)) {
             size = {f.size.width / std::fabs(t.a), f.size.height / std::fabs(t.d)};
         } else if (nearlyZero(t.a) && nearlyZero(t.d) && !nearlyZero(t.b) && !nearlyZero(t.c)) {
@@ -128,6 +130,7 @@ void View::setCenterDirect(Point center) {
 void View::setTransform(const AffineTransform& transform) {
     Animation::record(*this, AnimatedProperty::Transform, presentationTransform(), transform);
     transform_ = transform;
+    transformIsIdentity_ = transform.isIdentity();
     markDisplayDirty();
 }
 

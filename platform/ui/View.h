@@ -225,6 +225,7 @@ private:
     Rect bounds_;
     Point center_;
     AffineTransform transform_;
+    bool transformIsIdentity_ = true; // transform_.isIdentity(), asked at every frame change
     Point anchorPoint_{0.5, 0.5};
     double alpha_ = 1.0;
     bool hidden_ = false;
