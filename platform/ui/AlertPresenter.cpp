@@ -18,11 +18,12 @@ std::unique_ptr<AlertPresenter>& sharedSlot() {
 
 } // namespace
 
-AlertPresenter& AlertPresenter::shared() {
+AlertPresenter& AlertPresenter::makeShared() {
     auto& slot = sharedSlot();
     if (!slot) {
         slot = std::make_unique<AlertPresenter>();
     }
+    shared_ = slot.get();
     return *slot;
 }
 
@@ -34,7 +35,11 @@ void AlertPresenter::resetSharedForTesting() {
     }
 }
 
-AlertPresenter::~AlertPresenter() = default;
+AlertPresenter::~AlertPresenter() {
+    if (shared_ == this) {
+        shared_ = nullptr;
+    }
+}
 
 std::vector<AlertButtonSpec>
 AlertPresenter::displayOrder(const std::vector<AlertButtonSpec>& buttons) {

@@ -37,7 +37,8 @@ struct AlertRequest {
 // asked for while one is shown (or before there is a key window) wait their turn.
 class AlertPresenter {
 public:
-    static AlertPresenter& shared();
+    // Asked for at every step of a simulated game: the fast path is inline.
+    static AlertPresenter& shared() { return shared_ ? *shared_ : makeShared(); }
     // Forgets every alert without answering (between tests).
     static void resetSharedForTesting();
 
@@ -67,6 +68,10 @@ public:
     static std::vector<AlertButtonSpec> displayOrder(const std::vector<AlertButtonSpec>& buttons);
 
 private:
+    static AlertPresenter& makeShared();
+    // The shared presenter while it lives (it is owned in AlertPresenter.cpp).
+    static constinit inline AlertPresenter* shared_ = nullptr;
+
     void pressed(int answerIndex);
     void hideVisible();
 

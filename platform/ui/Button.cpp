@@ -15,46 +15,43 @@ std::shared_ptr<Button> Button::buttonWithType(ButtonType type) {
 }
 
 template <typename T> const T* Button::lookup(const StateMap<T>& map, unsigned state) {
-    if (auto it = map.find(state); it != map.end()) {
-        return &it->second;
+    if (const T* found = map.find(state)) {
+        return found;
     }
     // Selected and highlighted together fall back to selected, then to normal.
     if ((state & ControlStateSelected) != 0) {
-        if (auto it = map.find(ControlStateSelected); it != map.end()) {
-            return &it->second;
+        if (const T* found = map.find(ControlStateSelected)) {
+            return found;
         }
     }
-    if (auto it = map.find(ControlStateNormal); it != map.end()) {
-        return &it->second;
-    }
-    return nullptr;
+    return map.find(ControlStateNormal);
 }
 
-void Button::setImage(std::shared_ptr<Image> image, unsigned state) {
-    images_[state] = std::move(image);
+void Button::setImage(const std::shared_ptr<Image>& image, unsigned state) {
+    images_.set(state, image);
     imageView();
     refresh();
 }
 
-void Button::setBackgroundImage(std::shared_ptr<Image> image, unsigned state) {
-    backgroundImages_[state] = std::move(image);
+void Button::setBackgroundImage(const std::shared_ptr<Image>& image, unsigned state) {
+    backgroundImages_.set(state, image);
     backgroundImageView();
     refresh();
 }
 
 void Button::setTitle(std::string title, unsigned state) {
-    titles_[state] = std::move(title);
+    titles_.set(state, std::move(title));
     titleLabel();
     refresh();
 }
 
 void Button::setTitleColor(const Color& color, unsigned state) {
-    titleColors_[state] = color;
+    titleColors_.set(state, color);
     refresh();
 }
 
 void Button::setTitleShadowColor(const Color& color, unsigned state) {
-    titleShadowColors_[state] = color;
+    titleShadowColors_.set(state, color);
     refresh();
 }
 
@@ -149,12 +146,20 @@ void Button::refresh() {
         }
         return ImageView::Adjustment::None;
     };
+    // Shown without copying the image pointer when it stays the same.
+    auto show = [](ImageView& view, const std::shared_ptr<Image>* image) {
+        if (image) {
+            view.setImage(*image);
+        } else {
+            view.setImage(nullptr);
+        }
+    };
     if (backgroundView_) {
-        backgroundView_->setImage(backgroundImageForState(s));
+        show(*backgroundView_, lookup(backgroundImages_, s));
         backgroundView_->setAdjustment(adjustmentFor(backgroundImages_));
     }
     if (imageView_) {
-        imageView_->setImage(imageForState(s));
+        show(*imageView_, lookup(images_, s));
         imageView_->setAdjustment(adjustmentFor(images_));
     }
     if (titleLabel_) {

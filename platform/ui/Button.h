@@ -6,9 +6,10 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pf {
 
@@ -25,8 +26,8 @@ public:
     explicit Button(const Rect& frame);
     static std::shared_ptr<Button> buttonWithType(ButtonType type);
 
-    void setImage(std::shared_ptr<Image> image, unsigned state);
-    void setBackgroundImage(std::shared_ptr<Image> image, unsigned state);
+    void setImage(const std::shared_ptr<Image>& image, unsigned state);
+    void setBackgroundImage(const std::shared_ptr<Image>& image, unsigned state);
     void setTitle(std::string title, unsigned state);
     void setTitleColor(const Color& color, unsigned state);
     void setTitleShadowColor(const Color& color, unsigned state);
@@ -58,7 +59,31 @@ public:
     Size sizeThatFits(Size size) const override;
 
 private:
-    template <typename T> using StateMap = std::map<unsigned, T>;
+    // A value per state; a button sets only a few states, so a short list beats a tree.
+    template <typename T> class StateMap {
+    public:
+        const T* find(unsigned state) const {
+            for (const auto& [key, value] : entries_) {
+                if (key == state) {
+                    return &value;
+                }
+            }
+            return nullptr;
+        }
+        bool contains(unsigned state) const { return find(state) != nullptr; }
+        template <typename V> void set(unsigned state, V&& value) {
+            for (auto& [key, old] : entries_) {
+                if (key == state) {
+                    old = std::forward<V>(value);
+                    return;
+                }
+            }
+            entries_.emplace_back(state, std::forward<V>(value));
+        }
+
+    private:
+        std::vector<std::pair<unsigned, T>> entries_;
+    };
     template <typename T> static const T* lookup(const StateMap<T>& map, unsigned state);
     void refresh();
 

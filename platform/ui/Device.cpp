@@ -18,15 +18,6 @@ State& state() {
 
 } // namespace
 
-Device& Device::current() {
-    static Device device;
-    return device;
-}
-
-UserInterfaceIdiom Device::userInterfaceIdiom() const {
-    return state().facts.idiom;
-}
-
 std::string Device::model() const {
     return state().facts.model;
 }
@@ -71,6 +62,7 @@ std::shared_ptr<void> Device::addOrientationObserver(std::function<void(int)> ob
 
 void Device::setFacts(const DeviceFacts& facts) {
     state().facts = facts;
+    idiom_ = facts.idiom;
 }
 
 DeviceFacts Device::facts() {
@@ -79,6 +71,7 @@ DeviceFacts Device::facts() {
 
 void Device::resetFacts() {
     state().facts = DeviceFacts();
+    idiom_ = DeviceFacts().idiom;
 }
 
 } // namespace pf

@@ -23,7 +23,8 @@ class Device {
 public:
     static Device& current();
 
-    UserInterfaceIdiom userInterfaceIdiom() const;
+    // Asked for by every named-image lookup: kept inline.
+    UserInterfaceIdiom userInterfaceIdiom() const { return idiom_; }
     std::string model() const;
     std::string machine() const;
     std::string systemName() const;
@@ -37,6 +38,15 @@ public:
     static void setFacts(const DeviceFacts& facts);
     static DeviceFacts facts();
     static void resetFacts();
+
+private:
+    // The facts' idiom, kept at hand.
+    static constinit inline UserInterfaceIdiom idiom_ = DeviceFacts().idiom;
 };
+
+inline Device& Device::current() {
+    static constinit Device device;
+    return device;
+}
 
 } // namespace pf

@@ -4,6 +4,17 @@
 
 namespace pf {
 
+namespace geometry {
+// std::fmin and std::fmax, inline (the library calls cost more than the comparison): the
+// operand that is not NaN; of equal ones (signed zeros), the first, as the library picks.
+inline double fmin(double a, double b) {
+    return (b < a || std::isnan(a)) ? b : a;
+}
+inline double fmax(double a, double b) {
+    return (b > a || std::isnan(a)) ? b : a;
+}
+} // namespace geometry
+
 // Points are the canvas's logical units (the window is 768 x 1024 of them); y grows downwards.
 struct Point {
     double x = 0;
@@ -39,17 +50,21 @@ struct Rect {
     constexpr double y() const { return origin.y; }
     constexpr double width() const { return size.width; }
     constexpr double height() const { return size.height; }
-    double minX() const { return std::fmin(origin.x, origin.x + size.width); }
-    double minY() const { return std::fmin(origin.y, origin.y + size.height); }
-    double maxX() const { return std::fmax(origin.x, origin.x + size.width); }
-    double maxY() const { return std::fmax(origin.y, origin.y + size.height); }
+    double minX() const { return geometry::fmin(origin.x, origin.x + size.width); }
+    double minY() const { return geometry::fmin(origin.y, origin.y + size.height); }
+    double maxX() const { return geometry::fmax(origin.x, origin.x + size.width); }
+    double maxY() const { return geometry::fmax(origin.y, origin.y + size.height); }
     double midX() const { return origin.x + size.width / 2; }
     double midY() const { return origin.y + size.height / 2; }
     Point center() const { return {midX(), midY()}; }
     bool isEmpty() const { return size.width <= 0 || size.height <= 0; }
 
     // Standardised (non-negative size) copy.
-    Rect standardized() const { return {minX(), minY(), maxX() - minX(), maxY() - minY()}; }
+    Rect standardized() const {
+        const double x0 = minX();
+        const double y0 = minY();
+        return {x0, y0, maxX() - x0, maxY() - y0};
+    }
     // Half-open on the far edges, as the toolkit's rectangle test.
     bool contains(Point p) const {
         return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();

@@ -60,7 +60,6 @@ struct NamedCache {
         ImagesByName images;
     };
     std::vector<ScreenImages> screens;
-    uint64_t clears = 0;
 
     ImagesByName& imagesFor(long scaleHundredths, bool pad) {
         for (ScreenImages& screen : screens) {
@@ -194,11 +193,6 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
     return image;
 }
 
-Image::NamedCacheState Image::namedCacheState() {
-    return {static_cast<long>(Screen::main().scale() * 100 + 0.5),
-            Device::current().userInterfaceIdiom() == UserInterfaceIdiom::Pad, namedCache().clears};
-}
-
 std::shared_ptr<Image> Image::imageNamed(std::string_view name) {
     if (name.empty()) {
         return nullptr;
@@ -230,7 +224,7 @@ std::shared_ptr<Image> Image::imageNamed(std::string_view name) {
 void Image::clearNamedCache() {
     NamedCache& cache = namedCache();
     cache.screens.clear();
-    ++cache.clears;
+    ++namedCacheClears_;
 }
 
 size_t Image::namedCacheSize() {

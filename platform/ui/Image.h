@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/ui/Device.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/Screen.h"
 
 #include <cstdint>
 #include <memory>
@@ -51,7 +53,12 @@ public:
         uint64_t clears = 0;
         bool operator==(const NamedCacheState&) const = default;
     };
-    static NamedCacheState namedCacheState();
+    // Inline: asked for at every theme image lookup.
+    static NamedCacheState namedCacheState() {
+        return {static_cast<long>(Screen::main().scale() * 100 + 0.5),
+                Device::current().userInterfaceIdiom() == UserInterfaceIdiom::Pad,
+                namedCacheClears_};
+    }
 
     // Copies of pixel data. ARGB32 is cairo's native-endian premultiplied format.
     static std::shared_ptr<Image> fromARGB32(int pixelWidth, int pixelHeight, const uint8_t* data,
@@ -92,6 +99,8 @@ public:
     bool writePNG(const std::string& path) const;
 
 private:
+    static constinit inline uint64_t namedCacheClears_ = 0;
+
     cairo_surface_t* surface_ = nullptr;
     double scale_ = 1.0;
     int leftCap_ = 0;

@@ -21,7 +21,14 @@ ImageView::ImageView(std::shared_ptr<Image> image) : image_(std::move(image)) {
     }
 }
 
-void ImageView::setImage(std::shared_ptr<Image> image) {
+void ImageView::setImage(const std::shared_ptr<Image>& image) {
+    if (image_ != image) {
+        image_ = image;
+        setNeedsDisplay();
+    }
+}
+
+void ImageView::setImage(std::shared_ptr<Image>&& image) {
     if (image_ != image) {
         image_ = std::move(image);
         setNeedsDisplay();

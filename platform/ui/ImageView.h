@@ -15,7 +15,8 @@ public:
     explicit ImageView(std::shared_ptr<Image> image);
 
     const std::shared_ptr<Image>& image() const { return image_; }
-    void setImage(std::shared_ptr<Image> image);
+    void setImage(const std::shared_ptr<Image>& image);
+    void setImage(std::shared_ptr<Image>&& image);
     const std::shared_ptr<Image>& highlightedImage() const { return highlightedImage_; }
     void setHighlightedImage(std::shared_ptr<Image> image);
     bool isHighlighted() const { return highlighted_; }

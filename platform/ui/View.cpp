@@ -5,15 +5,12 @@
 #include "platform/ui/Touch.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cassert>
 #include <cmath>
 
 namespace pf {
 
 namespace {
-
-std::atomic<uint64_t> gDisplayGeneration{1};
 
 bool nearlyZero(double v) {
     return std::fabs(v) < 1e-6;
@@ -25,7 +22,7 @@ template <typename T> T as(const AnimatedValue& v) {
 
 } // namespace
 
-View::View() : displayVersion_(gDisplayGeneration.fetch_add(1) + 1) {}
+View::View() : displayVersion_(displayGeneration_.fetch_add(1) + 1) {}
 
 View::View(const Rect& frame) : View() {
     // Never animated, even when made inside an animation block.
@@ -65,29 +62,31 @@ AffineTransform View::transformToCanvas(bool presentation) const {
     return m;
 }
 
-static Rect frameOf(const View& v, const Rect& bounds, Point center, const AffineTransform& t) {
+static Rect frameOf(const View& v, const Rect& bounds, Point center, const AffineTransform& t,
+                    bool identity) {
     const Point anchor = v.anchorPoint();
     const Rect local{-anchor.x * bounds.size.width, -anchor.y * bounds.size.height,
                      bounds.size.width, bounds.size.height};
-    if (t.isIdentity()) {
+    if (identity) {
         return local.offsetBy(center.x, center.y);
     }
     return t.applyToRect(local).offsetBy(center.x, center.y);
 }
 
 Rect View::frame() const {
-    return frameOf(*this, bounds_, center_, transform_);
+    return frameOf(*this, bounds_, center_, transform_, transformIsIdentity_);
 }
 
 Rect View::presentationFrame() const {
-    return frameOf(*this, presentationBounds(), presentationCenter(), presentationTransform());
+    const AffineTransform t = presentationTransform();
+    return frameOf(*this, presentationBounds(), presentationCenter(), t, t.isIdentity());
 }
 
 void View::setFrame(const Rect& frameIn) {
     const Rect f = frameIn.standardized();
     Size size = f.size;
     const AffineTransform& t = transform_;
-    if (!t.isIdentity()) {
+    if (!transformIsIdentity_) {
         if (nearlyZero(t.b) && nearlyZero(t.c) && !nearlyZero(t.a) && !nearlyZero(t.d)) {
             size = {f.size.width / std::fabs(t.a), f.size.height / std::fabs(t.d)};
         } else if (nearlyZero(t.a) && nearlyZero(t.d) && !nearlyZero(t.b) && !nearlyZero(t.c)) {
@@ -131,6 +130,7 @@ void View::setCenterDirect(Point center) {
 void View::setTransform(const AffineTransform& transform) {
     Animation::record(*this, AnimatedProperty::Transform, presentationTransform(), transform);
     transform_ = transform;
+    transformIsIdentity_ = transform.isIdentity();
     markDisplayDirty();
 }
 
@@ -139,39 +139,24 @@ void View::setAnchorPoint(Point unitPoint) {
     markDisplayDirty();
 }
 
-Rect View::presentationBounds() const {
-    if (animations_.empty()) {
-        return bounds_;
-    }
+Rect View::animatedBounds() const {
     return as<Rect>(Animation::presentationValue(*this, AnimatedProperty::Bounds, bounds_));
 }
 
-Point View::presentationCenter() const {
-    if (animations_.empty()) {
-        return center_;
-    }
+Point View::animatedCenter() const {
     return as<Point>(Animation::presentationValue(*this, AnimatedProperty::Center, center_));
 }
 
-AffineTransform View::presentationTransform() const {
-    if (animations_.empty()) {
-        return transform_;
-    }
+AffineTransform View::animatedTransform() const {
     return as<AffineTransform>(
         Animation::presentationValue(*this, AnimatedProperty::Transform, transform_));
 }
 
-double View::presentationAlpha() const {
-    if (animations_.empty()) {
-        return alpha_;
-    }
+double View::animatedAlpha() const {
     return as<double>(Animation::presentationValue(*this, AnimatedProperty::Alpha, alpha_));
 }
 
-Color View::presentationBackgroundColor() const {
-    if (animations_.empty()) {
-        return backgroundColor_;
-    }
+Color View::animatedBackgroundColor() const {
     return as<Color>(
         Animation::presentationValue(*this, AnimatedProperty::BackgroundColor, backgroundColor_));
 }
@@ -371,11 +356,6 @@ View* View::rootView() {
 
 // Layout ------------------------------------------------------------------
 
-void View::setNeedsLayout() {
-    needsLayout_ = true;
-    markPresentationChanged();
-}
-
 void View::layoutIfNeeded() {
     if (needsLayout_) {
         needsLayout_ = false;
@@ -398,14 +378,6 @@ void View::sizeToFit() {
 
 void View::draw(cairo_t*, const Rect&, double) {}
 
-uint64_t View::displayGeneration() {
-    return gDisplayGeneration.load();
-}
-
-void View::markDisplayDirty() {
-    displayVersion_ = gDisplayGeneration.fetch_add(1) + 1;
-}
-
 void View::setNeedsDisplayInRect(const Rect& rect) {
     if (rect.isEmpty()) {
         return;
@@ -418,10 +390,6 @@ Rect View::takeDirtyRect() {
     const Rect r = dirtyRect_;
     dirtyRect_ = Rect();
     return r;
-}
-
-void View::markPresentationChanged() {
-    gDisplayGeneration.fetch_add(1);
 }
 
 // Coordinates -------------------------------------------------------------

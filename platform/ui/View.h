@@ -3,6 +3,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -62,13 +63,18 @@ public:
     Point anchorPoint() const { return anchorPoint_; }
     void setAnchorPoint(Point unitPoint);
 
-    // Presentation values: what is on screen now, mid-animation included.
+    // Presentation values: what is on screen now, mid-animation included. Without running
+    // animations they are the model values (inline: every animatable setter asks).
     Rect presentationFrame() const;
-    Rect presentationBounds() const;
-    Point presentationCenter() const;
-    AffineTransform presentationTransform() const;
-    double presentationAlpha() const;
-    Color presentationBackgroundColor() const;
+    Rect presentationBounds() const { return animations_.empty() ? bounds_ : animatedBounds(); }
+    Point presentationCenter() const { return animations_.empty() ? center_ : animatedCenter(); }
+    AffineTransform presentationTransform() const {
+        return animations_.empty() ? transform_ : animatedTransform();
+    }
+    double presentationAlpha() const { return animations_.empty() ? alpha_ : animatedAlpha(); }
+    Color presentationBackgroundColor() const {
+        return animations_.empty() ? backgroundColor_ : animatedBackgroundColor();
+    }
 
     // Appearance.
     double alpha() const { return alpha_; }
@@ -116,7 +122,10 @@ public:
     // Layout: layoutSubviews runs before drawing and hit testing once setNeedsLayout was
     // called (a bounds size change calls it).
     virtual void layoutSubviews() {}
-    void setNeedsLayout();
+    void setNeedsLayout() {
+        needsLayout_ = true;
+        markPresentationChanged();
+    }
     bool needsLayout() const { return needsLayout_; }
     void layoutIfNeeded(); // this view, then its subviews, recursively
     virtual Size sizeThatFits(Size /*size*/) const { return bounds_.size; }
@@ -138,7 +147,7 @@ public:
     virtual bool drawIsRectilinear() const { return true; }
     void setNeedsDisplay() { markDisplayDirty(); }
     // Marks this view's drawing (and its subtree's) as changed.
-    void markDisplayDirty();
+    void markDisplayDirty() { displayVersion_ = displayGeneration_.fetch_add(1) + 1; }
     // Marks only part of this view's own drawing (bounds coordinates) as changed; its place
     // and its subviews stay as they were.
     void setNeedsDisplayInRect(const Rect& rect);
@@ -147,10 +156,10 @@ public:
     // Changes with each markDisplayDirty; unique over all views ever made.
     uint64_t displayVersion() const { return displayVersion_; }
     // Rises on any change that affects what is drawn; the compositor looks for damage then.
-    static uint64_t displayGeneration();
+    static uint64_t displayGeneration() { return displayGeneration_.load(); }
     // Something may look different (presentation values moved, a view came or went)
     // without one view's own drawing having changed.
-    static void markPresentationChanged();
+    static void markPresentationChanged() { displayGeneration_.fetch_add(1); }
 
     // Coordinates. A null view means canvas points (the root view's superview space).
     Point convertPointToView(Point point, const View* view) const;
@@ -200,12 +209,23 @@ protected:
     void setBoundsDirect(const Rect& bounds);
 
 private:
+    // Bumped by every change that may alter what is drawn (inline: every setter does).
+    static constinit inline std::atomic<uint64_t> displayGeneration_{1};
+
+    // The presentation values while animations run.
+    Rect animatedBounds() const;
+    Point animatedCenter() const;
+    AffineTransform animatedTransform() const;
+    double animatedAlpha() const;
+    Color animatedBackgroundColor() const;
+
     void attachSubview(std::shared_ptr<View> view, size_t index);
     void detachFromSuperview();
 
     Rect bounds_;
     Point center_;
     AffineTransform transform_;
+    bool transformIsIdentity_ = true; // transform_.isIdentity(), asked at every frame change
     Point anchorPoint_{0.5, 0.5};
     double alpha_ = 1.0;
     bool hidden_ = false;
