@@ -59,6 +59,9 @@ void WholeGame::applySeats() {
     SDC::setThrowSixChanceFactor(options_.sixChanceFactor);
     for (int seat = 1; seat <= 4; ++seat) {
         PlayerRecord* record = controller_->player(seat);
+        if (!record) {
+            continue; // no board: the game cannot start, which playToEnd reports
+        }
         record->isActive = options_.seats[static_cast<size_t>(seat - 1)].active;
         record->isHuman = options_.seats[static_cast<size_t>(seat - 1)].human;
         record->plate->isHuman = record->isHuman;
@@ -211,11 +214,40 @@ void WholeGame::violation(const std::string& what) {
     }
 }
 
+WholeGame::CheckedFacts WholeGame::factsNow() const {
+    const PawnfareViewController& c = *controller_;
+    CheckedFacts facts;
+    facts.state = c.getGameState();
+    facts.moving = c.movePathFigure;
+    facts.currentSeat = c.currentPlayerIndex;
+    facts.circleCount = c.krogci.size();
+    for (size_t seat = 0; seat < 4; ++seat) {
+        const PlayerRecord& record = *c.players[seat];
+        CheckedFacts::Seat& checked = facts.seats[seat];
+        checked.active = record.isActive;
+        checked.kicks = record.kickOffCounter;
+        checked.kicksCredited = kicksCredited_[seat];
+        for (size_t token = 0; token < 4; ++token) {
+            const FigurcaView& view = *record.figures[token];
+            checked.yardSlots[token] = view.startPosition;
+            checked.circles[token] = view.krogecIndex;
+        }
+    }
+    return facts;
+}
+
+// A pass that changed nothing the check reads cannot show anything new: it is checked only
+// when something did, so a lasting fault is told once instead of on every pass.
 void WholeGame::checkInvariants() {
     const PawnfareViewController& c = *controller_;
     if (c.players.size() != 4) {
         return;
     }
+    CheckedFacts facts = factsNow();
+    if (lastChecked_ == facts) {
+        return;
+    }
+    lastChecked_ = std::move(facts);
     const int state = c.getGameState();
     if (state < GameStateSetup || state > GameStateWonDialog) {
         violation("state " + std::to_string(state) + " out of range");

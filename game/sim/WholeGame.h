@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,25 @@ private:
     void settleStartUp();
     void actForHumans();
     void checkInvariants();
+    // Everything the end-of-pass check reads that can change once the board is built
+    // (its circles and tokens stay the same views for the board's life).
+    struct CheckedFacts {
+        struct Seat {
+            bool active = false;
+            int kicks = 0;
+            int kicksCredited = 0;
+            std::array<int, 4> yardSlots{};
+            std::array<int, 4> circles{};
+            bool operator==(const Seat&) const = default;
+        };
+        int state = 0;
+        const FigurcaView* moving = nullptr;
+        int currentSeat = 0;
+        size_t circleCount = 0;
+        std::array<Seat, 4> seats{};
+        bool operator==(const CheckedFacts&) const = default;
+    };
+    CheckedFacts factsNow() const;
     // Only for a seat that does not play, or before the first move: nothing there can fail
     // elsewhere.
     void checkSeatAtRest(const PlayerRecord& record, const FigurcaView* const (&tokens)[4],
@@ -100,6 +120,7 @@ private:
     std::shared_ptr<void> passObserver_;
     GameObserver* listener_ = nullptr;
     std::vector<std::string> violations_;
+    std::optional<CheckedFacts> lastChecked_;
     bool tapCircles_ = false;
 
     // What the game did so far.

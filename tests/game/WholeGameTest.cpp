@@ -489,3 +489,44 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
+
+namespace {
+
+size_t countOf(const std::vector<std::string>& found, const std::string& what) {
+    return static_cast<size_t>(std::count_if(found.begin(), found.end(), [&what](const auto& s) {
+        return s.find(what) != std::string::npos;
+    }));
+}
+
+// The board is checked only after passes that changed what the checks read: a fault that
+// lasts is told once, and again when it comes back after being mended.
+TEST(HarnessChecksOnce, ALastingFaultIsToldOnceAndAgainWhenItReturns) {
+    SimEnvironment environment(3);
+    WholeGameOptions options;
+    options.seats = {kComputer, kComputer, kEmpty, kEmpty};
+    WholeGame game(options);
+    pf::RunLoop& loop = pf::RunLoop::main();
+    loop.runUntilIdle();
+    PawnfareViewController& board = game.controller();
+    const std::string fault = "kicks counted before the first move, seat 1";
+    auto passes = [&loop](int count) {
+        for (int pass = 0; pass < count; ++pass) {
+            loop.post([] {});
+            loop.runUntilIdle();
+        }
+    };
+
+    board.player(1)->kickOffCounter = 2;
+    passes(3);
+    EXPECT_EQ(countOf(game.violations(), fault), 1u);
+
+    board.player(1)->kickOffCounter = 0;
+    passes(2);
+    EXPECT_EQ(countOf(game.violations(), fault), 1u);
+
+    board.player(1)->kickOffCounter = 2;
+    passes(2);
+    EXPECT_EQ(countOf(game.violations(), fault), 2u);
+}
+
+} // namespace
