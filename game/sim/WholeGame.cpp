@@ -217,20 +217,20 @@ void WholeGame::violation(const std::string& what) {
 WholeGame::CheckedFacts WholeGame::factsNow() const {
     const PawnfareViewController& c = *controller_;
     CheckedFacts facts;
-    facts.state = c.getGameState();
     facts.moving = c.movePathFigure;
-    facts.currentSeat = c.currentPlayerIndex;
-    facts.circleCount = c.krogci.size();
+    auto next = facts.values.begin();
+    *next++ = c.getGameState();
+    *next++ = c.currentPlayerIndex;
+    *next++ = static_cast<int>(c.krogci.size());
     for (size_t seat = 0; seat < 4; ++seat) {
         const PlayerRecord& record = *c.players[seat];
-        CheckedFacts::Seat& checked = facts.seats[seat];
-        checked.active = record.isActive;
-        checked.kicks = record.kickOffCounter;
-        checked.kicksCredited = kicksCredited_[seat];
+        *next++ = record.isActive;
+        *next++ = record.kickOffCounter;
+        *next++ = kicksCredited_[seat];
         for (size_t token = 0; token < 4; ++token) {
             const FigurcaView& view = *record.figures[token];
-            checked.yardSlots[token] = view.startPosition;
-            checked.circles[token] = view.krogecIndex;
+            *next++ = view.startPosition;
+            *next++ = view.krogecIndex;
         }
     }
     return facts;
@@ -243,11 +243,11 @@ void WholeGame::checkInvariants() {
     if (c.players.size() != 4) {
         return;
     }
-    CheckedFacts facts = factsNow();
+    const CheckedFacts facts = factsNow();
     if (lastChecked_ == facts) {
         return;
     }
-    lastChecked_ = std::move(facts);
+    lastChecked_ = facts;
     const int state = c.getGameState();
     if (state < GameStateSetup || state > GameStateWonDialog) {
         violation("state " + std::to_string(state) + " out of range");

@@ -75,22 +75,14 @@ private:
     void settleStartUp();
     void actForHumans();
     void checkInvariants();
-    // Everything the end-of-pass check reads that can change once the board is built
-    // (its circles and tokens stay the same views for the board's life).
+    // Everything the end-of-pass check reads that can change once the board is built (its
+    // circles and tokens stay the same views for the board's life), laid out flat so that two
+    // passes compare at once: state, current seat, circle count, then for each seat whether it
+    // plays, its kicks, the kicks credited to it and each token's yard slot and circle.
     struct CheckedFacts {
-        struct Seat {
-            bool active = false;
-            int kicks = 0;
-            int kicksCredited = 0;
-            std::array<int, 4> yardSlots{};
-            std::array<int, 4> circles{};
-            bool operator==(const Seat&) const = default;
-        };
-        int state = 0;
+        static constexpr size_t kValues = 3 + 4 * (3 + 4 * 2);
         const FigurcaView* moving = nullptr;
-        int currentSeat = 0;
-        size_t circleCount = 0;
-        std::array<Seat, 4> seats{};
+        std::array<int, kValues> values{};
         bool operator==(const CheckedFacts&) const = default;
     };
     CheckedFacts factsNow() const;
