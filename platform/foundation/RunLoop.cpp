@@ -25,12 +25,6 @@ std::unique_ptr<RunLoop>& mainSlot() {
     return loop;
 }
 
-// The installed loop for the lock-free fast path of main(), which everything calls often.
-std::atomic<RunLoop*>& mainPointer() {
-    static std::atomic<RunLoop*> pointer{nullptr};
-    return pointer;
-}
-
 uint64_t nextIdentity() {
     static std::atomic<uint64_t> counter{0};
     return ++counter;
@@ -54,14 +48,12 @@ RunLoop::~RunLoop() {
             item.timer->releaseCallback();
 }
 
-RunLoop& RunLoop::main() {
-    if (RunLoop* loop = mainPointer().load(std::memory_order_acquire))
-        return *loop;
+RunLoop& RunLoop::makeMain() {
     std::lock_guard lock(mainMutex());
     auto& slot = mainSlot();
     if (!slot)
         slot = std::make_unique<RunLoop>(std::make_shared<SystemClock>());
-    mainPointer().store(slot.get(), std::memory_order_release);
+    installed_.store(slot.get(), std::memory_order_release);
     return *slot;
 }
 
@@ -72,7 +64,7 @@ void RunLoop::setMain(std::unique_ptr<RunLoop> loop) {
 std::unique_ptr<RunLoop> RunLoop::exchangeMain(std::unique_ptr<RunLoop> loop) {
     std::lock_guard lock(mainMutex());
     std::swap(mainSlot(), loop);
-    mainPointer().store(mainSlot().get(), std::memory_order_release);
+    installed_.store(mainSlot().get(), std::memory_order_release);
     return loop;
 }
 
@@ -94,7 +86,7 @@ uint32_t RunLoop::takeSlot() {
     return slot;
 }
 
-void RunLoop::enqueue(double due, std::function<void()> work, std::shared_ptr<Timer> timer) {
+void RunLoop::enqueue(double due, LoopWork work, std::shared_ptr<Timer> timer) {
     const uint32_t slot = takeSlot();
     slots_[slot].work = std::move(work);
     slots_[slot].timer = std::move(timer);
@@ -103,18 +95,7 @@ void RunLoop::enqueue(double due, std::function<void()> work, std::shared_ptr<Ti
     staged_.push_back(Key{due, nextSequence_.fetch_add(1, std::memory_order_relaxed), slot});
 }
 
-void RunLoop::enqueueFromAnyThread(double due, std::function<void()> work) {
-    if (onPassThread()) {
-        enqueue(due, std::move(work), nullptr);
-        return;
-    }
-    std::lock_guard lock(mutex_);
-    posted_.push_back(
-        Posted{due, nextSequence_.fetch_add(1, std::memory_order_relaxed), std::move(work)});
-    hasPosted_.store(true, std::memory_order_release);
-}
-
-void RunLoop::performAfter(double seconds, std::function<void()> work) {
+void RunLoop::performAfter(double seconds, LoopWork work) {
     if (!work)
         return;
     enqueue(now() + sanitizedDelay(seconds), std::move(work), nullptr);
@@ -130,10 +111,22 @@ std::shared_ptr<Timer> RunLoop::scheduleTimer(double interval, bool repeats,
     return timer;
 }
 
-void RunLoop::post(std::function<void()> work) {
+void RunLoop::post(LoopWork work) {
     if (!work)
         return;
-    enqueueFromAnyThread(now(), std::move(work));
+    const double due = now();
+    if (onPassThread()) {
+        enqueue(due, std::move(work), nullptr);
+        // A pass looks for more work before the loop waits again; anywhere else (in the
+        // host's waiter, between passes) the wait must be interrupted.
+        if (inPass_ && !inWaiter_)
+            return;
+    } else {
+        std::lock_guard lock(mutex_);
+        posted_.push_back(
+            Posted{due, nextSequence_.fetch_add(1, std::memory_order_relaxed), std::move(work)});
+        hasPosted_.store(true, std::memory_order_release);
+    }
     wakeUp();
 }
 
@@ -257,14 +250,21 @@ void RunLoop::advance(double seconds) {
     if (!manual)
         return;
     const double target = now() + sanitizedDelay(seconds);
-    runUntilIdle();
+    // One pass at a time: the clock moves to the next due item only when nothing is due now.
+    int passesAtOneTime = 0;
     for (;;) {
         auto due = nextDueTime();
         if (!due || *due > target)
             break;
-        if (*due > now())
+        if (*due > now()) {
             manual->set(*due);
-        runUntilIdle();
+            passesAtOneTime = 0;
+        } else if (++passesAtOneTime == kMaximumIdlePasses) {
+            std::fprintf(stderr,
+                         "RunLoop: work keeps rescheduling itself without delay; giving up\n");
+            passesAtOneTime = 0;
+        }
+        runOnePass();
     }
     manual->set(target);
     runUntilIdle();
@@ -280,7 +280,10 @@ void RunLoop::sleepUntilDue(std::optional<double> due) {
         waiter = waiter_;
     }
     if (waiter) {
+        const bool outerWaiter = inWaiter_;
+        inWaiter_ = true;
         waiter(wait);
+        inWaiter_ = outerWaiter;
         std::lock_guard lock(mutex_);
         woken_ = false;
         return;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
+#include "platform/foundation/UniqueFunction.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +17,10 @@
 
 namespace pf {
 
+// Work for the loop. Lambdas and std::function convert to it; captures of up to 64 bytes
+// (a completion with its flag, a weak pointer with a few values) are kept without allocating.
+using LoopWork = UniqueFunction<void(), 64>;
+
 // The one loop everything of the program runs on: delayed calls, timers and
 // main-queue posts, ordered by due time, then by the order they were
 // scheduled. Work scheduled while a pass runs always waits for a later pass.
@@ -28,7 +33,11 @@ public:
     RunLoop& operator=(const RunLoop&) = delete;
 
     // The process's loop, created on first use with a SystemClock.
-    static RunLoop& main();
+    static RunLoop& main() {
+        if (RunLoop* loop = installed_.load(std::memory_order_acquire))
+            return *loop;
+        return makeMain();
+    }
     static void setMain(std::unique_ptr<RunLoop> loop);
     // Installs a loop and hands back the previous one (nullptr if none was made yet).
     static std::unique_ptr<RunLoop> exchangeMain(std::unique_ptr<RunLoop> loop);
@@ -38,10 +47,10 @@ public:
     // Different for every loop ever created in the process.
     uint64_t identity() const { return identity_; }
 
-    void performAfter(double seconds, std::function<void()> work);
+    void performAfter(double seconds, LoopWork work);
     std::shared_ptr<Timer> scheduleTimer(double interval, bool repeats,
                                          std::function<void(Timer&)> fire);
-    void post(std::function<void()> work);
+    void post(LoopWork work);
     // How much has been scheduled so far: rises with every delayed call, timer and post.
     uint64_t scheduledCount() const { return nextSequence_.load(std::memory_order_relaxed); }
 
@@ -71,7 +80,7 @@ public:
 
 private:
     struct Item {
-        std::function<void()> work;   // set for delayed calls and posts
+        LoopWork work;                // set for delayed calls and posts
         std::shared_ptr<Timer> timer; // set for timers
     };
     // What the heap orders: small and cheap to move; the item itself stays in its slot.
@@ -89,17 +98,20 @@ private:
     struct Posted {
         double due = 0.0;
         uint64_t sequence = 0;
-        std::function<void()> work;
+        LoopWork work;
     };
 
-    void enqueue(double due, std::function<void()> work, std::shared_ptr<Timer> timer);
-    void enqueueFromAnyThread(double due, std::function<void()> work);
+    static RunLoop& makeMain();
+    void enqueue(double due, LoopWork work, std::shared_ptr<Timer> timer);
     bool onPassThread() const;
     uint32_t takeSlot();
     void admitStaged();
     void runItem(double due, Item& item);
     void notifyEndOfPass();
     void sleepUntilDue(std::optional<double> due);
+
+    // The installed main loop, read without locking by main(), which everything calls often.
+    static inline std::atomic<RunLoop*> installed_{nullptr};
 
     std::shared_ptr<Clock> clock_;
     ManualClock* manualClock_ = nullptr; // clock_, when it is a manual one
@@ -124,6 +136,7 @@ private:
     std::vector<std::weak_ptr<std::function<void()>>> observers_;
     std::vector<std::shared_ptr<std::function<void()>>> liveObservers_; // kept for its capacity
     bool inPass_ = false;
+    bool inWaiter_ = false; // the loop's thread is inside waiter_
     std::function<void(std::optional<double>)> waiter_;
     std::function<void()> waker_;
 };

@@ -413,12 +413,11 @@ void Animation::resetForTesting() {
     e.loopIdentity = 0;
 }
 
-void animate(double duration, const std::function<void()>& changes,
-             AnimationCompletion completion) {
+void animate(double duration, AnimationChanges changes, AnimationCompletion completion) {
     animate(duration, 0, AnimationOptionNone, changes, std::move(completion));
 }
 
-void animate(double duration, double delay, unsigned options, const std::function<void()>& changes,
+void animate(double duration, double delay, unsigned options, AnimationChanges changes,
              AnimationCompletion completion) {
     Engine& e = engine();
     if (duration <= 0 && delay <= 0) {
@@ -441,7 +440,7 @@ void animate(double duration, double delay, unsigned options, const std::functio
     closeIfDone(*group);
 }
 
-void performWithoutAnimation(const std::function<void()>& changes) {
+void performWithoutAnimation(AnimationChanges changes) {
     Engine& e = engine();
     e.stack.push_back({});
     if (changes) {

@@ -313,6 +313,46 @@ TEST(RunLoop, WakeUpCallsTheWaker) {
     EXPECT_EQ(woken, 2);
 }
 
+// Work posted during a pass runs in a later pass without the loop waiting for it.
+TEST(RunLoop, RunDoesNotWaitForWorkPostedDuringAPass) {
+    ManualLoop m;
+    int waits = 0;
+    bool ran = false;
+    m.loop.setWaiter([&](std::optional<double>) { ++waits; });
+    m.loop.performAfter(0, [&] {
+        m.loop.post([&] {
+            ran = true;
+            m.loop.stop();
+        });
+    });
+    m.loop.run();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(waits, 0);
+}
+
+// A host's waiter may post on the loop's thread before it blocks: that post must end the wait.
+TEST(RunLoop, PostFromInsideTheWaiterCallsTheWaker) {
+    ManualLoop m;
+    int woken = 0;
+    int waits = 0;
+    bool ran = false;
+    m.loop.setWaker([&] { ++woken; });
+    m.loop.setWaiter([&](std::optional<double>) {
+        if (++waits > 1)
+            return;
+        const int before = woken;
+        m.loop.post([&] {
+            ran = true;
+            m.loop.stop();
+        });
+        EXPECT_GT(woken, before);
+    });
+    m.loop.performAfter(1.0, [] {});
+    m.loop.run();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(waits, 1);
+}
+
 double cpuSeconds() {
     return double(std::clock()) / CLOCKS_PER_SEC;
 }
