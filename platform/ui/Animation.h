@@ -60,7 +60,7 @@ struct PropertyAnimation {
     unsigned curve = AnimationOptionCurveEaseInOut;
     uint64_t sequence = 0; // recording order, for completions that fall due together
     bool allowsInteraction = false;
-    std::shared_ptr<AnimationGroup> group; // null once it has ended
+    AnimationGroup* group = nullptr; // the engine's, until it has ended; then null
 
     double end() const { return begin + duration; }
     // Eased progress 0..1 at time now.
