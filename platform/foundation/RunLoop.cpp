@@ -86,7 +86,7 @@ uint32_t RunLoop::takeSlot() {
     return slot;
 }
 
-void RunLoop::enqueue(double due, LoopWork work, std::shared_ptr<Timer> timer) {
+void RunLoop::enqueue(double due, LoopWork&& work, std::shared_ptr<Timer>&& timer) {
     const uint32_t slot = takeSlot();
     slots_[slot].work = std::move(work);
     slots_[slot].timer = std::move(timer);
@@ -107,7 +107,7 @@ std::shared_ptr<Timer> RunLoop::scheduleTimer(double interval, bool repeats,
     if (repeats)
         safeInterval = std::max(safeInterval, kMinimumTimerInterval);
     auto timer = std::make_shared<Timer>(safeInterval, repeats, std::move(fire));
-    enqueue(now() + safeInterval, nullptr, timer);
+    enqueue(now() + safeInterval, nullptr, std::shared_ptr<Timer>(timer));
     return timer;
 }
 
@@ -208,10 +208,18 @@ void RunLoop::notifyEndOfPass() {
     // An observer may add or drop observers, or run a nested pass: call the ones live now.
     std::vector<std::shared_ptr<std::function<void()>>> live = std::move(liveObservers_);
     live.clear();
-    std::erase_if(observers_, [](const auto& weak) { return weak.expired(); });
-    for (auto& weak : observers_)
-        if (auto strong = weak.lock())
-            live.push_back(std::move(strong));
+    // One sweep drops the expired ones and takes the live ones.
+    size_t kept = 0;
+    for (size_t i = 0; i < observers_.size(); ++i) {
+        auto strong = observers_[i].lock();
+        if (!strong)
+            continue;
+        live.push_back(std::move(strong));
+        if (kept != i)
+            observers_[kept] = std::move(observers_[i]);
+        ++kept;
+    }
+    observers_.erase(observers_.begin() + static_cast<std::ptrdiff_t>(kept), observers_.end());
     for (auto& observer : live)
         if (*observer)
             (*observer)();
@@ -219,18 +227,16 @@ void RunLoop::notifyEndOfPass() {
     liveObservers_ = std::move(live);
 }
 
-std::optional<double> RunLoop::nextDueTime() const {
+std::optional<double> RunLoop::nextDueTimeWithPosts() const {
     std::optional<double> due;
     if (!queue_.empty())
         due = queue_.front().due;
     if (!staged_.empty() && (!due || stagedEarliest_ < *due))
         due = stagedEarliest_;
-    if (hasPosted_.load(std::memory_order_acquire)) {
-        std::lock_guard lock(mutex_);
-        for (const auto& item : posted_)
-            if (!due || item.due < *due)
-                due = item.due;
-    }
+    std::lock_guard lock(mutex_);
+    for (const auto& item : posted_)
+        if (!due || item.due < *due)
+            due = item.due;
     return due;
 }
 

@@ -71,7 +71,16 @@ public:
     void stop();
     bool isRunningPass() const { return inPass_; }
 
-    std::optional<double> nextDueTime() const;
+    std::optional<double> nextDueTime() const {
+        if (hasPosted_.load(std::memory_order_acquire))
+            return nextDueTimeWithPosts();
+        std::optional<double> due;
+        if (!queue_.empty())
+            due = queue_.front().due;
+        if (!staged_.empty() && (!due || stagedEarliest_ < *due))
+            due = stagedEarliest_;
+        return due;
+    }
     // A host with its own event queue waits there instead of on the loop's
     // condition variable; the waker must interrupt that wait from any thread.
     void setWaiter(std::function<void(std::optional<double> secondsUntilDue)> waiter);
@@ -102,8 +111,9 @@ private:
     };
 
     static RunLoop& makeMain();
-    void enqueue(double due, LoopWork work, std::shared_ptr<Timer> timer);
+    void enqueue(double due, LoopWork&& work, std::shared_ptr<Timer>&& timer);
     bool onPassThread() const;
+    std::optional<double> nextDueTimeWithPosts() const;
     uint32_t takeSlot();
     void admitStaged();
     void runItem(double due, Item& item);

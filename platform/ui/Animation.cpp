@@ -162,9 +162,8 @@ void stopFrameTimerIfIdle(Engine& e) {
 }
 
 // Tests swap the main loop; animations timed on another loop's clock mean nothing here.
-void checkLoop() {
-    Engine& e = engine();
-    const uint64_t id = RunLoop::main().identity();
+void checkLoop(Engine& e, const RunLoop& loop) {
+    const uint64_t id = loop.identity();
     if (e.loopIdentity != id) {
         if (e.loopIdentity != 0) {
             Animation::resetForTesting();
@@ -310,7 +309,8 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
     if (e.stack.empty() || !e.stack.back().group) {
         return false;
     }
-    checkLoop();
+    RunLoop& loop = RunLoop::main();
+    checkLoop(e, loop);
     const BlockContext& ctx = e.stack.back();
     auto& own = view.runningAnimations();
     for (auto it = own.begin(); it != own.end(); ++it) {
@@ -328,7 +328,6 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
             break;
         }
     }
-    RunLoop& loop = RunLoop::main();
     std::shared_ptr<PropertyAnimation> anim;
     if (e.spare.empty()) {
         anim = std::make_shared<PropertyAnimation>();
@@ -362,13 +361,15 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
 
 AnimatedValue Animation::presentationValue(const View& view, AnimatedProperty property,
                                            const AnimatedValue& model) {
-    checkLoop();
-    for (const auto& anim : const_cast<View&>(view).runningAnimations()) {
+    RunLoop& loop = RunLoop::main();
+    checkLoop(engine(), loop);
+    auto& running = const_cast<View&>(view).runningAnimations();
+    for (const auto& anim : running) {
         if (anim->property == property) {
             if (anim->to.index() != model.index()) {
                 return model;
             }
-            return anim->valueAt(RunLoop::main().now());
+            return anim->valueAt(loop.now());
         }
     }
     return model;
