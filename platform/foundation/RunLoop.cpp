@@ -88,8 +88,9 @@ uint32_t RunLoop::takeSlot() {
 
 void RunLoop::enqueue(double due, LoopWork&& work, std::shared_ptr<Timer>&& timer) {
     const uint32_t slot = takeSlot();
-    slots_[slot].work = std::move(work);
-    slots_[slot].timer = std::move(timer);
+    Item& item = slots_[slot];
+    item.work = std::move(work);
+    item.timer = std::move(timer);
     if (staged_.empty() || due < stagedEarliest_)
         stagedEarliest_ = due;
     staged_.push_back(Key{due, nextSequence_.fetch_add(1, std::memory_order_relaxed), slot});
@@ -187,16 +188,14 @@ bool RunLoop::runOnePass() {
         std::pop_heap(queue_.begin(), queue_.end(), RunsLater{});
         const Key key = queue_.back();
         queue_.pop_back();
-        Item& item = slots_[key.slot];
+        Item item = std::move(slots_[key.slot]);
+        freeSlots_.push_back(key.slot);
         if (item.timer && !item.timer->isValid()) {
             item.timer->releaseCallback();
         } else {
             ranAnything = true;
             runItem(key.due, item);
         }
-        item.work = nullptr;
-        item.timer.reset();
-        freeSlots_.push_back(key.slot);
     }
     if (ranAnything)
         notifyEndOfPass();

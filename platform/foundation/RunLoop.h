@@ -7,7 +7,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -137,9 +136,9 @@ private:
     std::vector<Key> queue_;      // a heap (RunsLater) over slots_; may run in the current pass
     std::vector<Key> staged_;     // scheduled on the loop's thread since the pass began
     double stagedEarliest_ = 0.0; // the earliest due time in staged_, if any
-    // Every scheduled item sits in a slot until it has run; a deque, so that the running
-    // item stays in place while it schedules more. Slots are reused.
-    std::deque<Item> slots_;
+    // Every scheduled item sits in a slot until it runs; it is moved out to run, so the
+    // slots may grow while it schedules more. Slots are reused.
+    std::vector<Item> slots_;
     std::vector<uint32_t> freeSlots_;
     std::vector<Posted> posted_; // posted from other threads, under mutex_
     std::atomic<bool> hasPosted_{false};
