@@ -99,15 +99,19 @@ AnimationGroup& takeGroup(Engine& e, AnimationCompletion completion) {
 }
 
 // Once the block has returned and its last animation ended, nothing refers to the group.
-void closeIfDone(Engine& e, AnimationGroup& group) {
-    if (!group.closed || group.outstanding != 0) {
-        return;
-    }
+void complete(Engine& e, AnimationGroup& group) {
     if (!group.abandoned) {
         postCompletion(std::move(group.completion), group.finished);
     }
     group.completion = nullptr;
     e.freeGroups.push_back(&group);
+}
+
+// Called at every animation's end, so the common case (more to come) stays cheap.
+inline void closeIfDone(Engine& e, AnimationGroup& group) {
+    if (group.closed && group.outstanding == 0) {
+        complete(e, group);
+    }
 }
 
 void endAnimation(Engine& e, PropertyAnimation& anim, bool finished) {
