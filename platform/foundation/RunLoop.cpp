@@ -132,9 +132,15 @@ void RunLoop::post(LoopWork work) {
 }
 
 std::shared_ptr<void> RunLoop::addEndOfPassObserver(std::function<void()> observer) {
-    auto token = std::make_shared<std::function<void()>>(std::move(observer));
-    observers_.push_back(token);
-    return token;
+    auto entry = std::make_shared<Observer>();
+    entry->call = std::move(observer);
+    observers_.push_back(entry);
+    Observer* raw = entry.get();
+    return std::shared_ptr<void>(raw, [entry = std::move(entry)](void*) {
+        entry->dropped = true;
+        if (entry->pins == 0)
+            entry->call = nullptr; // its captures go now, as the caller expects
+    });
 }
 
 void RunLoop::admitStaged() {
@@ -204,26 +210,36 @@ bool RunLoop::runOnePass() {
 }
 
 void RunLoop::notifyEndOfPass() {
-    // An observer may add or drop observers, or run a nested pass: call the ones live now.
-    std::vector<std::shared_ptr<std::function<void()>>> live = std::move(liveObservers_);
-    live.clear();
-    // One sweep drops the expired ones and takes the live ones.
-    size_t kept = 0;
-    for (size_t i = 0; i < observers_.size(); ++i) {
-        auto strong = observers_[i].lock();
-        if (!strong)
-            continue;
-        live.push_back(std::move(strong));
-        if (kept != i)
-            observers_[kept] = std::move(observers_[i]);
-        ++kept;
+    // An observer may add or drop observers, or run a nested pass: the ones live now are
+    // called, and a dropped one is kept until the notifications calling it are over.
+    const bool outermost = notifying_ == 0;
+    if (outermost)
+        std::erase_if(observers_, [](const auto& entry) { return entry->dropped; });
+    std::vector<Observer*> nestedLive;
+    if (!outermost) {
+        for (const auto& entry : observers_)
+            if (!entry->dropped)
+                nestedLive.push_back(entry.get());
     }
-    observers_.erase(observers_.begin() + static_cast<std::ptrdiff_t>(kept), observers_.end());
-    for (auto& observer : live)
-        if (*observer)
-            (*observer)();
-    live.clear();
-    liveObservers_ = std::move(live);
+    // Outermost, the live ones are the first `count`; nothing is erased until it ends.
+    const size_t count = outermost ? observers_.size() : nestedLive.size();
+    const auto at = [&](size_t i) -> Observer& {
+        return outermost ? *observers_[i] : *nestedLive[i];
+    };
+    for (size_t i = 0; i < count; ++i)
+        ++at(i).pins;
+    ++notifying_;
+    for (size_t i = 0; i < count; ++i) {
+        Observer& observer = at(i);
+        if (observer.call)
+            observer.call();
+    }
+    --notifying_;
+    for (size_t i = 0; i < count; ++i) {
+        Observer& observer = at(i);
+        if (--observer.pins == 0 && observer.dropped)
+            observer.call = nullptr;
+    }
 }
 
 std::optional<double> RunLoop::nextDueTimeWithPosts() const {

@@ -53,7 +53,8 @@ public:
     // How much has been scheduled so far: rises with every delayed call, timer and post.
     uint64_t scheduledCount() const { return nextSequence_.load(std::memory_order_relaxed); }
 
-    // Called at the end of every pass that ran anything; dropping the token removes it.
+    // Called at the end of every pass that ran anything; dropping the token (on the loop's
+    // thread) removes it.
     std::shared_ptr<void> addEndOfPassObserver(std::function<void()> observer);
 
     // Runs everything due now, then the end-of-pass observers if anything ran.
@@ -103,6 +104,11 @@ private:
             return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
         }
     };
+    struct Observer {
+        std::function<void()> call;
+        int pins = 0;         // notifications under way that will call it
+        bool dropped = false; // its token is gone
+    };
     struct Posted {
         double due = 0.0;
         uint64_t sequence = 0;
@@ -142,8 +148,8 @@ private:
     std::vector<uint32_t> freeSlots_;
     std::vector<Posted> posted_; // posted from other threads, under mutex_
     std::atomic<bool> hasPosted_{false};
-    std::vector<std::weak_ptr<std::function<void()>>> observers_;
-    std::vector<std::shared_ptr<std::function<void()>>> liveObservers_; // kept for its capacity
+    std::vector<std::shared_ptr<Observer>> observers_; // dropped ones go when none is notified
+    int notifying_ = 0; // notifications under way, nested ones included
     bool inPass_ = false;
     bool inWaiter_ = false; // the loop's thread is inside waiter_
     std::function<void(std::optional<double>)> waiter_;

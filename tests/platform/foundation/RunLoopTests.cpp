@@ -244,6 +244,62 @@ TEST(RunLoop, ObserverMayDropItsOwnTokenAndScheduleWork) {
     EXPECT_TRUE(followUp);
 }
 
+// Observers live at the start of a notification are all called in it, even one dropped by
+// an earlier observer; one added during it waits for the next pass. A dropped observer's
+// captures go at once, or at the end of the notification that is calling it.
+TEST(RunLoop, ObserversAddedOrDroppedByAnObserver) {
+    ManualLoop m;
+    std::string log;
+    auto watched = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = watched;
+    std::shared_ptr<void> second;
+    std::shared_ptr<void> added;
+    auto first = m.loop.addEndOfPassObserver([&] {
+        log += "1";
+        if (second) {
+            second.reset();
+            EXPECT_FALSE(watch.expired()) << "released while its notification is under way";
+            added = m.loop.addEndOfPassObserver([&] { log += "3"; });
+        }
+    });
+    second = m.loop.addEndOfPassObserver([&, held = std::move(watched)] { log += "2"; });
+    m.loop.performAfter(0, [] {});
+    m.loop.runOnePass();
+    EXPECT_EQ(log, "12");
+    EXPECT_TRUE(watch.expired());
+    m.loop.performAfter(0, [] {});
+    m.loop.runOnePass();
+    EXPECT_EQ(log, "1213");
+
+    auto capture = std::make_shared<int>(0);
+    std::weak_ptr<int> captureWatch = capture;
+    auto token = m.loop.addEndOfPassObserver([held = std::move(capture)] {});
+    token.reset();
+    EXPECT_TRUE(captureWatch.expired()) << "a dropped observer keeps its captures";
+}
+
+// An observer that runs a nested pass: the nested notification calls the observers live
+// then (the outer one again among them), and the outer notification goes on after it.
+TEST(RunLoop, ObserverRunningANestedPass) {
+    ManualLoop m;
+    std::string log;
+    bool nested = false;
+    std::shared_ptr<void> late;
+    auto outer = m.loop.addEndOfPassObserver([&] {
+        log += "o";
+        if (!nested) {
+            nested = true;
+            late = m.loop.addEndOfPassObserver([&] { log += "l"; });
+            m.loop.performAfter(0, [&] { log += "w"; });
+            m.loop.runOnePass();
+        }
+    });
+    auto other = m.loop.addEndOfPassObserver([&] { log += "x"; });
+    m.loop.performAfter(0, [] {});
+    m.loop.runOnePass();
+    EXPECT_EQ(log, "owoxlx");
+}
+
 TEST(RunLoop, ObserverTokenMayOutliveTheLoop) {
     std::shared_ptr<void> token;
     {
