@@ -25,12 +25,6 @@ std::unique_ptr<RunLoop>& mainSlot() {
     return loop;
 }
 
-// The installed loop for the lock-free fast path of main(), which everything calls often.
-std::atomic<RunLoop*>& mainPointer() {
-    static std::atomic<RunLoop*> pointer{nullptr};
-    return pointer;
-}
-
 uint64_t nextIdentity() {
     static std::atomic<uint64_t> counter{0};
     return ++counter;
@@ -54,14 +48,12 @@ RunLoop::~RunLoop() {
             item.timer->releaseCallback();
 }
 
-RunLoop& RunLoop::main() {
-    if (RunLoop* loop = mainPointer().load(std::memory_order_acquire))
-        return *loop;
+RunLoop& RunLoop::makeMain() {
     std::lock_guard lock(mainMutex());
     auto& slot = mainSlot();
     if (!slot)
         slot = std::make_unique<RunLoop>(std::make_shared<SystemClock>());
-    mainPointer().store(slot.get(), std::memory_order_release);
+    installed_.store(slot.get(), std::memory_order_release);
     return *slot;
 }
 
@@ -72,7 +64,7 @@ void RunLoop::setMain(std::unique_ptr<RunLoop> loop) {
 std::unique_ptr<RunLoop> RunLoop::exchangeMain(std::unique_ptr<RunLoop> loop) {
     std::lock_guard lock(mainMutex());
     std::swap(mainSlot(), loop);
-    mainPointer().store(mainSlot().get(), std::memory_order_release);
+    installed_.store(mainSlot().get(), std::memory_order_release);
     return loop;
 }
 
@@ -94,27 +86,17 @@ uint32_t RunLoop::takeSlot() {
     return slot;
 }
 
-void RunLoop::enqueue(double due, std::function<void()> work, std::shared_ptr<Timer> timer) {
+void RunLoop::enqueue(double due, LoopWork&& work, std::shared_ptr<Timer>&& timer) {
     const uint32_t slot = takeSlot();
-    slots_[slot].work = std::move(work);
-    slots_[slot].timer = std::move(timer);
+    Item& item = slots_[slot];
+    item.work = std::move(work);
+    item.timer = std::move(timer);
     if (staged_.empty() || due < stagedEarliest_)
         stagedEarliest_ = due;
     staged_.push_back(Key{due, nextSequence_.fetch_add(1, std::memory_order_relaxed), slot});
 }
 
-void RunLoop::enqueueFromAnyThread(double due, std::function<void()> work) {
-    if (onPassThread()) {
-        enqueue(due, std::move(work), nullptr);
-        return;
-    }
-    std::lock_guard lock(mutex_);
-    posted_.push_back(
-        Posted{due, nextSequence_.fetch_add(1, std::memory_order_relaxed), std::move(work)});
-    hasPosted_.store(true, std::memory_order_release);
-}
-
-void RunLoop::performAfter(double seconds, std::function<void()> work) {
+void RunLoop::performAfter(double seconds, LoopWork work) {
     if (!work)
         return;
     enqueue(now() + sanitizedDelay(seconds), std::move(work), nullptr);
@@ -126,21 +108,39 @@ std::shared_ptr<Timer> RunLoop::scheduleTimer(double interval, bool repeats,
     if (repeats)
         safeInterval = std::max(safeInterval, kMinimumTimerInterval);
     auto timer = std::make_shared<Timer>(safeInterval, repeats, std::move(fire));
-    enqueue(now() + safeInterval, nullptr, timer);
+    enqueue(now() + safeInterval, nullptr, std::shared_ptr<Timer>(timer));
     return timer;
 }
 
-void RunLoop::post(std::function<void()> work) {
+void RunLoop::post(LoopWork work) {
     if (!work)
         return;
-    enqueueFromAnyThread(now(), std::move(work));
+    const double due = now();
+    if (onPassThread()) {
+        enqueue(due, std::move(work), nullptr);
+        // A pass looks for more work before the loop waits again; anywhere else (in the
+        // host's waiter, between passes) the wait must be interrupted.
+        if (inPass_ && !inWaiter_)
+            return;
+    } else {
+        std::lock_guard lock(mutex_);
+        posted_.push_back(
+            Posted{due, nextSequence_.fetch_add(1, std::memory_order_relaxed), std::move(work)});
+        hasPosted_.store(true, std::memory_order_release);
+    }
     wakeUp();
 }
 
 std::shared_ptr<void> RunLoop::addEndOfPassObserver(std::function<void()> observer) {
-    auto token = std::make_shared<std::function<void()>>(std::move(observer));
-    observers_.push_back(token);
-    return token;
+    auto entry = std::make_shared<Observer>();
+    entry->call = std::move(observer);
+    observers_.push_back(entry);
+    Observer* raw = entry.get();
+    return std::shared_ptr<void>(raw, [entry = std::move(entry)](void*) {
+        entry->dropped = true;
+        if (entry->pins == 0)
+            entry->call = nullptr; // its captures go now, as the caller expects
+    });
 }
 
 void RunLoop::admitStaged() {
@@ -194,16 +194,14 @@ bool RunLoop::runOnePass() {
         std::pop_heap(queue_.begin(), queue_.end(), RunsLater{});
         const Key key = queue_.back();
         queue_.pop_back();
-        Item& item = slots_[key.slot];
+        Item item = std::move(slots_[key.slot]);
+        freeSlots_.push_back(key.slot);
         if (item.timer && !item.timer->isValid()) {
             item.timer->releaseCallback();
         } else {
             ranAnything = true;
             runItem(key.due, item);
         }
-        item.work = nullptr;
-        item.timer.reset();
-        freeSlots_.push_back(key.slot);
     }
     if (ranAnything)
         notifyEndOfPass();
@@ -212,32 +210,48 @@ bool RunLoop::runOnePass() {
 }
 
 void RunLoop::notifyEndOfPass() {
-    // An observer may add or drop observers, or run a nested pass: call the ones live now.
-    std::vector<std::shared_ptr<std::function<void()>>> live = std::move(liveObservers_);
-    live.clear();
-    std::erase_if(observers_, [](const auto& weak) { return weak.expired(); });
-    for (auto& weak : observers_)
-        if (auto strong = weak.lock())
-            live.push_back(std::move(strong));
-    for (auto& observer : live)
-        if (*observer)
-            (*observer)();
-    live.clear();
-    liveObservers_ = std::move(live);
+    // An observer may add or drop observers, or run a nested pass: the ones live now are
+    // called, and a dropped one is kept until the notifications calling it are over.
+    const bool outermost = notifying_ == 0;
+    if (outermost)
+        std::erase_if(observers_, [](const auto& entry) { return entry->dropped; });
+    std::vector<Observer*> nestedLive;
+    if (!outermost) {
+        for (const auto& entry : observers_)
+            if (!entry->dropped)
+                nestedLive.push_back(entry.get());
+    }
+    // Outermost, the live ones are the first `count`; nothing is erased until it ends.
+    const size_t count = outermost ? observers_.size() : nestedLive.size();
+    const auto at = [&](size_t i) -> Observer& {
+        return outermost ? *observers_[i] : *nestedLive[i];
+    };
+    for (size_t i = 0; i < count; ++i)
+        ++at(i).pins;
+    ++notifying_;
+    for (size_t i = 0; i < count; ++i) {
+        Observer& observer = at(i);
+        if (observer.call)
+            observer.call();
+    }
+    --notifying_;
+    for (size_t i = 0; i < count; ++i) {
+        Observer& observer = at(i);
+        if (--observer.pins == 0 && observer.dropped)
+            observer.call = nullptr;
+    }
 }
 
-std::optional<double> RunLoop::nextDueTime() const {
+std::optional<double> RunLoop::nextDueTimeWithPosts() const {
     std::optional<double> due;
     if (!queue_.empty())
         due = queue_.front().due;
     if (!staged_.empty() && (!due || stagedEarliest_ < *due))
         due = stagedEarliest_;
-    if (hasPosted_.load(std::memory_order_acquire)) {
-        std::lock_guard lock(mutex_);
-        for (const auto& item : posted_)
-            if (!due || item.due < *due)
-                due = item.due;
-    }
+    std::lock_guard lock(mutex_);
+    for (const auto& item : posted_)
+        if (!due || item.due < *due)
+            due = item.due;
     return due;
 }
 
@@ -257,14 +271,21 @@ void RunLoop::advance(double seconds) {
     if (!manual)
         return;
     const double target = now() + sanitizedDelay(seconds);
-    runUntilIdle();
+    // One pass at a time: the clock moves to the next due item only when nothing is due now.
+    int passesAtOneTime = 0;
     for (;;) {
         auto due = nextDueTime();
         if (!due || *due > target)
             break;
-        if (*due > now())
+        if (*due > now()) {
             manual->set(*due);
-        runUntilIdle();
+            passesAtOneTime = 0;
+        } else if (++passesAtOneTime == kMaximumIdlePasses) {
+            std::fprintf(stderr,
+                         "RunLoop: work keeps rescheduling itself without delay; giving up\n");
+            passesAtOneTime = 0;
+        }
+        runOnePass();
     }
     manual->set(target);
     runUntilIdle();
@@ -280,7 +301,10 @@ void RunLoop::sleepUntilDue(std::optional<double> due) {
         waiter = waiter_;
     }
     if (waiter) {
+        const bool outerWaiter = inWaiter_;
+        inWaiter_ = true;
         waiter(wait);
+        inWaiter_ = outerWaiter;
         std::lock_guard lock(mutex_);
         woken_ = false;
         return;

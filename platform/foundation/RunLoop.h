@@ -2,11 +2,11 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Timer.h"
+#include "platform/foundation/UniqueFunction.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,6 +15,10 @@
 #include <vector>
 
 namespace pf {
+
+// Work for the loop. Lambdas and std::function convert to it; captures of up to 64 bytes
+// (a completion with its flag, a weak pointer with a few values) are kept without allocating.
+using LoopWork = UniqueFunction<void(), 64>;
 
 // The one loop everything of the program runs on: delayed calls, timers and
 // main-queue posts, ordered by due time, then by the order they were
@@ -28,7 +32,11 @@ public:
     RunLoop& operator=(const RunLoop&) = delete;
 
     // The process's loop, created on first use with a SystemClock.
-    static RunLoop& main();
+    static RunLoop& main() {
+        if (RunLoop* loop = installed_.load(std::memory_order_acquire))
+            return *loop;
+        return makeMain();
+    }
     static void setMain(std::unique_ptr<RunLoop> loop);
     // Installs a loop and hands back the previous one (nullptr if none was made yet).
     static std::unique_ptr<RunLoop> exchangeMain(std::unique_ptr<RunLoop> loop);
@@ -38,14 +46,15 @@ public:
     // Different for every loop ever created in the process.
     uint64_t identity() const { return identity_; }
 
-    void performAfter(double seconds, std::function<void()> work);
+    void performAfter(double seconds, LoopWork work);
     std::shared_ptr<Timer> scheduleTimer(double interval, bool repeats,
                                          std::function<void(Timer&)> fire);
-    void post(std::function<void()> work);
+    void post(LoopWork work);
     // How much has been scheduled so far: rises with every delayed call, timer and post.
     uint64_t scheduledCount() const { return nextSequence_.load(std::memory_order_relaxed); }
 
-    // Called at the end of every pass that ran anything; dropping the token removes it.
+    // Called at the end of every pass that ran anything; dropping the token (on the loop's
+    // thread) removes it.
     std::shared_ptr<void> addEndOfPassObserver(std::function<void()> observer);
 
     // Runs everything due now, then the end-of-pass observers if anything ran.
@@ -62,7 +71,16 @@ public:
     void stop();
     bool isRunningPass() const { return inPass_; }
 
-    std::optional<double> nextDueTime() const;
+    std::optional<double> nextDueTime() const {
+        if (hasPosted_.load(std::memory_order_acquire))
+            return nextDueTimeWithPosts();
+        std::optional<double> due;
+        if (!queue_.empty())
+            due = queue_.front().due;
+        if (!staged_.empty() && (!due || stagedEarliest_ < *due))
+            due = stagedEarliest_;
+        return due;
+    }
     // A host with its own event queue waits there instead of on the loop's
     // condition variable; the waker must interrupt that wait from any thread.
     void setWaiter(std::function<void(std::optional<double> secondsUntilDue)> waiter);
@@ -71,7 +89,7 @@ public:
 
 private:
     struct Item {
-        std::function<void()> work;   // set for delayed calls and posts
+        LoopWork work;                // set for delayed calls and posts
         std::shared_ptr<Timer> timer; // set for timers
     };
     // What the heap orders: small and cheap to move; the item itself stays in its slot.
@@ -86,20 +104,29 @@ private:
             return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
         }
     };
+    struct Observer {
+        std::function<void()> call;
+        int pins = 0;         // notifications under way that will call it
+        bool dropped = false; // its token is gone
+    };
     struct Posted {
         double due = 0.0;
         uint64_t sequence = 0;
-        std::function<void()> work;
+        LoopWork work;
     };
 
-    void enqueue(double due, std::function<void()> work, std::shared_ptr<Timer> timer);
-    void enqueueFromAnyThread(double due, std::function<void()> work);
+    static RunLoop& makeMain();
+    void enqueue(double due, LoopWork&& work, std::shared_ptr<Timer>&& timer);
     bool onPassThread() const;
+    std::optional<double> nextDueTimeWithPosts() const;
     uint32_t takeSlot();
     void admitStaged();
     void runItem(double due, Item& item);
     void notifyEndOfPass();
     void sleepUntilDue(std::optional<double> due);
+
+    // The installed main loop, read without locking by main(), which everything calls often.
+    static inline std::atomic<RunLoop*> installed_{nullptr};
 
     std::shared_ptr<Clock> clock_;
     ManualClock* manualClock_ = nullptr; // clock_, when it is a manual one
@@ -115,15 +142,16 @@ private:
     std::vector<Key> queue_;      // a heap (RunsLater) over slots_; may run in the current pass
     std::vector<Key> staged_;     // scheduled on the loop's thread since the pass began
     double stagedEarliest_ = 0.0; // the earliest due time in staged_, if any
-    // Every scheduled item sits in a slot until it has run; a deque, so that the running
-    // item stays in place while it schedules more. Slots are reused.
-    std::deque<Item> slots_;
+    // Every scheduled item sits in a slot until it runs; it is moved out to run, so the
+    // slots may grow while it schedules more. Slots are reused.
+    std::vector<Item> slots_;
     std::vector<uint32_t> freeSlots_;
     std::vector<Posted> posted_; // posted from other threads, under mutex_
     std::atomic<bool> hasPosted_{false};
-    std::vector<std::weak_ptr<std::function<void()>>> observers_;
-    std::vector<std::shared_ptr<std::function<void()>>> liveObservers_; // kept for its capacity
+    std::vector<std::shared_ptr<Observer>> observers_; // dropped ones go when none is notified
+    int notifying_ = 0; // notifications under way, nested ones included
     bool inPass_ = false;
+    bool inWaiter_ = false; // the loop's thread is inside waiter_
     std::function<void(std::optional<double>)> waiter_;
     std::function<void()> waker_;
 };

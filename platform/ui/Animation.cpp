@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <numbers>
 #include <vector>
 
@@ -15,7 +16,8 @@ struct AnimationGroup {
     AnimationCompletion completion;
     int outstanding = 0;
     bool finished = true;
-    bool closed = false; // the changes block has returned
+    bool closed = false;    // the changes block has returned
+    bool abandoned = false; // its animations were forgotten: it never completes
 };
 
 namespace {
@@ -28,7 +30,7 @@ struct BlockContext {
     double duration = 0;
     double delay = 0;
     unsigned options = 0;
-    std::shared_ptr<AnimationGroup> group; // null: recording is off
+    AnimationGroup* group = nullptr; // null: recording is off
 };
 
 struct Ending {
@@ -61,6 +63,9 @@ struct Engine {
     size_t running = 0; // those of byEnd still on a view
     // Ended animations nobody else holds, for the next recordings (dozens start every step).
     std::vector<std::shared_ptr<PropertyAnimation>> spare;
+    // Every group there is; a group is reused once its completion has been posted.
+    std::deque<AnimationGroup> groups;
+    std::vector<AnimationGroup*> freeGroups;
     uint64_t nextSequence = 0;
     PendingCheck lastCheck;
     uint64_t loopIdentity = 0;
@@ -80,23 +85,45 @@ void postCompletion(AnimationCompletion completion, bool finished) {
     }
 }
 
-void closeIfDone(AnimationGroup& group) {
-    if (group.closed && group.outstanding == 0 && group.completion) {
+AnimationGroup& takeGroup(Engine& e, AnimationCompletion completion) {
+    AnimationGroup* group = nullptr;
+    if (e.freeGroups.empty()) {
+        group = &e.groups.emplace_back();
+    } else {
+        group = e.freeGroups.back();
+        e.freeGroups.pop_back();
+        *group = AnimationGroup{};
+    }
+    group->completion = std::move(completion);
+    return *group;
+}
+
+// Once the block has returned and its last animation ended, nothing refers to the group.
+void complete(Engine& e, AnimationGroup& group) {
+    if (!group.abandoned) {
         postCompletion(std::move(group.completion), group.finished);
-        group.completion = nullptr;
+    }
+    group.completion = nullptr;
+    e.freeGroups.push_back(&group);
+}
+
+// Called at every animation's end, so the common case (more to come) stays cheap.
+inline void closeIfDone(Engine& e, AnimationGroup& group) {
+    if (group.closed && group.outstanding == 0) {
+        complete(e, group);
     }
 }
 
-void endAnimation(PropertyAnimation& anim, bool finished) {
-    if (!anim.group) {
+void endAnimation(Engine& e, PropertyAnimation& anim, bool finished) {
+    AnimationGroup* group = std::exchange(anim.group, nullptr);
+    if (!group) {
         return;
     }
-    auto group = std::move(anim.group);
     group->outstanding -= 1;
     if (!finished) {
         group->finished = false;
     }
-    closeIfDone(*group);
+    closeIfDone(e, *group);
 }
 
 // Takes a running animation off its view's screen.
@@ -139,9 +166,8 @@ void stopFrameTimerIfIdle(Engine& e) {
 }
 
 // Tests swap the main loop; animations timed on another loop's clock mean nothing here.
-void checkLoop() {
-    Engine& e = engine();
-    const uint64_t id = RunLoop::main().identity();
+void checkLoop(Engine& e, const RunLoop& loop) {
+    const uint64_t id = loop.identity();
     if (e.loopIdentity != id) {
         if (e.loopIdentity != 0) {
             Animation::resetForTesting();
@@ -287,7 +313,8 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
     if (e.stack.empty() || !e.stack.back().group) {
         return false;
     }
-    checkLoop();
+    RunLoop& loop = RunLoop::main();
+    checkLoop(e, loop);
     const BlockContext& ctx = e.stack.back();
     auto& own = view.runningAnimations();
     for (auto it = own.begin(); it != own.end(); ++it) {
@@ -297,7 +324,7 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
             old->view = nullptr;
             e.running -= 1;
             if (old->group == ctx.group) {
-                endAnimation(*old, true); // a second change in the same block only retargets
+                endAnimation(e, *old, true); // a second change in the same block only retargets
             } else if (old->group) {
                 // Another block is cut short: unfinished, but its completion keeps its time.
                 old->group->finished = false;
@@ -305,7 +332,6 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
             break;
         }
     }
-    RunLoop& loop = RunLoop::main();
     std::shared_ptr<PropertyAnimation> anim;
     if (e.spare.empty()) {
         anim = std::make_shared<PropertyAnimation>();
@@ -339,13 +365,15 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
 
 AnimatedValue Animation::presentationValue(const View& view, AnimatedProperty property,
                                            const AnimatedValue& model) {
-    checkLoop();
-    for (const auto& anim : const_cast<View&>(view).runningAnimations()) {
+    RunLoop& loop = RunLoop::main();
+    checkLoop(engine(), loop);
+    auto& running = const_cast<View&>(view).runningAnimations();
+    for (const auto& anim : running) {
         if (anim->property == property) {
             if (anim->to.index() != model.index()) {
                 return model;
             }
-            return anim->valueAt(RunLoop::main().now());
+            return anim->valueAt(loop.now());
         }
     }
     return model;
@@ -359,7 +387,7 @@ void Animation::removeAllAnimations(View& view) {
     for (auto& anim : own) {
         anim->view = nullptr;
         e.running -= 1;
-        endAnimation(*anim, false);
+        endAnimation(e, *anim, false);
     }
     stopFrameTimerIfIdle(e);
 }
@@ -381,7 +409,7 @@ void Animation::finishDue() {
             leaveView(e, *anim);
             leftScreen = true;
         }
-        endAnimation(*anim, onScreen);
+        endAnimation(e, *anim, onScreen);
         if (anim.use_count() == 1 && e.spare.size() < kSpareLimit) {
             e.spare.push_back(std::move(anim));
         }
@@ -401,7 +429,11 @@ void Animation::resetForTesting() {
             anim->view->runningAnimations().clear();
             anim->view = nullptr;
         }
-        anim->group.reset();
+        if (AnimationGroup* group = std::exchange(anim->group, nullptr)) {
+            group->abandoned = true;
+            group->outstanding -= 1;
+            closeIfDone(e, *group);
+        }
     }
     e.running = 0;
     e.spare.clear();
@@ -413,12 +445,11 @@ void Animation::resetForTesting() {
     e.loopIdentity = 0;
 }
 
-void animate(double duration, const std::function<void()>& changes,
-             AnimationCompletion completion) {
+void animate(double duration, AnimationChanges changes, AnimationCompletion completion) {
     animate(duration, 0, AnimationOptionNone, changes, std::move(completion));
 }
 
-void animate(double duration, double delay, unsigned options, const std::function<void()>& changes,
+void animate(double duration, double delay, unsigned options, AnimationChanges changes,
              AnimationCompletion completion) {
     Engine& e = engine();
     if (duration <= 0 && delay <= 0) {
@@ -430,18 +461,17 @@ void animate(double duration, double delay, unsigned options, const std::functio
         postCompletion(std::move(completion), true);
         return;
     }
-    auto group = std::make_shared<AnimationGroup>();
-    group->completion = std::move(completion);
-    e.stack.push_back({duration, delay, options, group});
+    AnimationGroup& group = takeGroup(e, std::move(completion));
+    e.stack.push_back({duration, delay, options, &group});
     if (changes) {
         changes();
     }
     e.stack.pop_back();
-    group->closed = true;
-    closeIfDone(*group);
+    group.closed = true;
+    closeIfDone(e, group);
 }
 
-void performWithoutAnimation(const std::function<void()>& changes) {
+void performWithoutAnimation(AnimationChanges changes) {
     Engine& e = engine();
     e.stack.push_back({});
     if (changes) {

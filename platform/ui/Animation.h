@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/foundation/FunctionRef.h"
+#include "platform/foundation/UniqueFunction.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <variant>
 
@@ -25,7 +26,10 @@ enum AnimationOptions : unsigned {
     AnimationOptionCurveLinear = 3u << 16,
 };
 
-using AnimationCompletion = std::function<void(bool finished)>;
+// Lambdas and std::function convert to it; a completion and its flag fit a loop item inline.
+using AnimationCompletion = UniqueFunction<void(bool finished), 48>;
+// The changes run during the call only, so they are borrowed rather than copied.
+using AnimationChanges = FunctionRef<void()>;
 
 // Runs changes at once; the animatable view setters called inside record animations from
 // the presentation value to the new model value over duration, after delay. completion is
@@ -34,12 +38,11 @@ using AnimationCompletion = std::function<void(bool finished)>;
 // view went away). A superseded animation leaves the screen at once but still ends when it
 // was due, so chains of completions keep their pace when they overlap; one whose view went
 // away ends at once. Without any animated change, completion is posted at once, finished.
-void animate(double duration, const std::function<void()>& changes,
-             AnimationCompletion completion = nullptr);
-void animate(double duration, double delay, unsigned options, const std::function<void()>& changes,
+void animate(double duration, AnimationChanges changes, AnimationCompletion completion = nullptr);
+void animate(double duration, double delay, unsigned options, AnimationChanges changes,
              AnimationCompletion completion = nullptr);
 // Runs changes with animation recording switched off (inside a block, too).
-void performWithoutAnimation(const std::function<void()>& changes);
+void performWithoutAnimation(AnimationChanges changes);
 
 enum class AnimatedProperty { Bounds, Center, Transform, Alpha, BackgroundColor };
 using AnimatedValue = std::variant<Rect, Point, AffineTransform, double, Color>;
@@ -57,7 +60,7 @@ struct PropertyAnimation {
     unsigned curve = AnimationOptionCurveEaseInOut;
     uint64_t sequence = 0; // recording order, for completions that fall due together
     bool allowsInteraction = false;
-    std::shared_ptr<AnimationGroup> group; // null once it has ended
+    AnimationGroup* group = nullptr; // the engine's, until it has ended; then null
 
     double end() const { return begin + duration; }
     // Eased progress 0..1 at time now.

@@ -244,6 +244,62 @@ TEST(RunLoop, ObserverMayDropItsOwnTokenAndScheduleWork) {
     EXPECT_TRUE(followUp);
 }
 
+// Observers live at the start of a notification are all called in it, even one dropped by
+// an earlier observer; one added during it waits for the next pass. A dropped observer's
+// captures go at once, or at the end of the notification that is calling it.
+TEST(RunLoop, ObserversAddedOrDroppedByAnObserver) {
+    ManualLoop m;
+    std::string log;
+    auto watched = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = watched;
+    std::shared_ptr<void> second;
+    std::shared_ptr<void> added;
+    auto first = m.loop.addEndOfPassObserver([&] {
+        log += "1";
+        if (second) {
+            second.reset();
+            EXPECT_FALSE(watch.expired()) << "released while its notification is under way";
+            added = m.loop.addEndOfPassObserver([&] { log += "3"; });
+        }
+    });
+    second = m.loop.addEndOfPassObserver([&, held = std::move(watched)] { log += "2"; });
+    m.loop.performAfter(0, [] {});
+    m.loop.runOnePass();
+    EXPECT_EQ(log, "12");
+    EXPECT_TRUE(watch.expired());
+    m.loop.performAfter(0, [] {});
+    m.loop.runOnePass();
+    EXPECT_EQ(log, "1213");
+
+    auto capture = std::make_shared<int>(0);
+    std::weak_ptr<int> captureWatch = capture;
+    auto token = m.loop.addEndOfPassObserver([held = std::move(capture)] {});
+    token.reset();
+    EXPECT_TRUE(captureWatch.expired()) << "a dropped observer keeps its captures";
+}
+
+// An observer that runs a nested pass: the nested notification calls the observers live
+// then (the outer one again among them), and the outer notification goes on after it.
+TEST(RunLoop, ObserverRunningANestedPass) {
+    ManualLoop m;
+    std::string log;
+    bool nested = false;
+    std::shared_ptr<void> late;
+    auto outer = m.loop.addEndOfPassObserver([&] {
+        log += "o";
+        if (!nested) {
+            nested = true;
+            late = m.loop.addEndOfPassObserver([&] { log += "l"; });
+            m.loop.performAfter(0, [&] { log += "w"; });
+            m.loop.runOnePass();
+        }
+    });
+    auto other = m.loop.addEndOfPassObserver([&] { log += "x"; });
+    m.loop.performAfter(0, [] {});
+    m.loop.runOnePass();
+    EXPECT_EQ(log, "owoxlx");
+}
+
 TEST(RunLoop, ObserverTokenMayOutliveTheLoop) {
     std::shared_ptr<void> token;
     {
@@ -311,6 +367,46 @@ TEST(RunLoop, WakeUpCallsTheWaker) {
     m.loop.post([] {});
     m.loop.wakeUp();
     EXPECT_EQ(woken, 2);
+}
+
+// Work posted during a pass runs in a later pass without the loop waiting for it.
+TEST(RunLoop, RunDoesNotWaitForWorkPostedDuringAPass) {
+    ManualLoop m;
+    int waits = 0;
+    bool ran = false;
+    m.loop.setWaiter([&](std::optional<double>) { ++waits; });
+    m.loop.performAfter(0, [&] {
+        m.loop.post([&] {
+            ran = true;
+            m.loop.stop();
+        });
+    });
+    m.loop.run();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(waits, 0);
+}
+
+// A host's waiter may post on the loop's thread before it blocks: that post must end the wait.
+TEST(RunLoop, PostFromInsideTheWaiterCallsTheWaker) {
+    ManualLoop m;
+    int woken = 0;
+    int waits = 0;
+    bool ran = false;
+    m.loop.setWaker([&] { ++woken; });
+    m.loop.setWaiter([&](std::optional<double>) {
+        if (++waits > 1)
+            return;
+        const int before = woken;
+        m.loop.post([&] {
+            ran = true;
+            m.loop.stop();
+        });
+        EXPECT_GT(woken, before);
+    });
+    m.loop.performAfter(1.0, [] {});
+    m.loop.run();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(waits, 1);
 }
 
 double cpuSeconds() {
