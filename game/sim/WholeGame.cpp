@@ -18,6 +18,7 @@
 #include "shared/SDC.h"
 
 #include <algorithm>
+#include <cassert>
 #include <optional>
 
 namespace {
@@ -40,6 +41,15 @@ WholeGame::WholeGame(WholeGameOptions options) : options_(options) {
     window_->setRootViewController(controller_);
     window_->makeKeyAndVisible();
     controller_->view()->layoutIfNeeded();
+    if (controller_->players.size() == 4) {
+        for (size_t seat = 0; seat < 4; ++seat) {
+            const PlayerRecord& record = *controller_->players[seat];
+            seatRecords_[seat] = &record;
+            for (size_t token = 0; token < 4; ++token) {
+                seatTokens_[seat * 4 + token] = record.figures[token].get();
+            }
+        }
+    }
     controller_->observer = this;
     passObserver_ = pf::RunLoop::main().addEndOfPassObserver([this] { checkInvariants(); });
 }
@@ -223,16 +233,16 @@ WholeGame::CheckedFacts WholeGame::factsNow() const {
     *next++ = c.currentPlayerIndex;
     *next++ = static_cast<int>(c.krogci.size());
     for (size_t seat = 0; seat < 4; ++seat) {
-        const PlayerRecord& record = *c.players[seat];
+        const PlayerRecord& record = *seatRecords_[seat];
         *next++ = record.isActive;
         *next++ = record.kickOffCounter;
         *next++ = kicksCredited_[seat];
-        for (size_t token = 0; token < 4; ++token) {
-            const FigurcaView& view = *record.figures[token];
-            *next++ = view.startPosition;
-            *next++ = view.krogecIndex;
+        for (size_t token = seat * 4; token < seat * 4 + 4; ++token) {
+            *next++ = seatTokens_[token]->startPosition;
+            *next++ = seatTokens_[token]->krogecIndex;
         }
     }
+    assert(next == facts.values.end());
     return facts;
 }
 

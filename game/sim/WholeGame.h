@@ -82,7 +82,7 @@ private:
     struct CheckedFacts {
         static constexpr size_t kValues = 3 + 4 * (3 + 4 * 2);
         const FigurcaView* moving = nullptr;
-        std::array<int, kValues> values{};
+        std::array<int, kValues> values; // all written by factsNow
         bool operator==(const CheckedFacts&) const = default;
     };
     CheckedFacts factsNow() const;
@@ -113,6 +113,9 @@ private:
     GameObserver* listener_ = nullptr;
     std::vector<std::string> violations_;
     std::optional<CheckedFacts> lastChecked_;
+    // The board's seats and their tokens, seat by seat: the same views for the board's life.
+    std::array<const PlayerRecord*, 4> seatRecords_{};
+    std::array<const FigurcaView*, 16> seatTokens_{};
     bool tapCircles_ = false;
 
     // What the game did so far.
