@@ -22,7 +22,11 @@ PawnfareViewController::PawnfareViewController() {
 PawnfareViewController::~PawnfareViewController() = default;
 
 std::weak_ptr<PawnfareViewController> PawnfareViewController::weakSelf() {
-    return std::static_pointer_cast<PawnfareViewController>(shared_from_this());
+    // Made once: a copy takes one reference count, a new one takes and drops several.
+    if (weakSelf_.expired()) {
+        weakSelf_ = std::static_pointer_cast<PawnfareViewController>(shared_from_this());
+    }
+    return weakSelf_;
 }
 
 void PawnfareViewController::performAfter(double seconds, void (PawnfareViewController::*op)()) {

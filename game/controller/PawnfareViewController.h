@@ -222,6 +222,7 @@ private:
     void kickHome(FigurcaView& token);
     int destinationOfMove(const FigurcaView& token) const;
     std::weak_ptr<PawnfareViewController> weakSelf();
+    std::weak_ptr<PawnfareViewController> weakSelf_;
     // Runs op after seconds on the main run loop while the controller lives.
     void performAfter(double seconds, void (PawnfareViewController::*op)());
     void startAutomaticThrowIfDue(bool currentIsHuman);

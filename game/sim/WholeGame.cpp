@@ -103,8 +103,10 @@ void WholeGame::run(double seconds) {
     const double end = loop.now() + seconds;
     while (loop.now() < end) {
         // Straight to the next due work, but never past a human's next chance to act.
-        const std::optional<double> due = loop.nextDueTime();
-        double until = std::min(end, due ? std::max(*due, loop.now()) : end);
+        double until = end;
+        if (const std::optional<double> due = loop.nextDueTime()) {
+            until = std::min(end, std::max(*due, loop.now()));
+        }
         if (anyHuman()) {
             until = std::min(until, loop.now() + kStep);
         }
@@ -172,7 +174,8 @@ void WholeGame::actForHumans() {
         return;
     }
     PawnfareViewController& c = *controller_;
-    if (auto dialog = c.wonDialog.lock()) {
+    // Most steps have no dialog: asking first spares taking a reference every step.
+    if (auto dialog = c.wonDialog.expired() ? nullptr : c.wonDialog.lock()) {
         if (dialog->btnOk && !dialog->isClosing()) {
             tapView(*dialog->btnOk);
         }
