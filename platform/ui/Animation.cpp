@@ -33,10 +33,11 @@ struct BlockContext {
     AnimationGroup* group = nullptr; // null: recording is off
 };
 
+// The engine owns every animation until its end time; views only point at their running ones.
 struct Ending {
     double end = 0;
     uint64_t sequence = 0;
-    std::shared_ptr<PropertyAnimation> anim;
+    std::unique_ptr<PropertyAnimation> anim;
 };
 
 // Heap order over end time, then recording order: the animation that ends first is at the front.
@@ -62,7 +63,7 @@ struct Engine {
     std::vector<Ending> byEnd;
     size_t running = 0; // those of byEnd still on a view
     // Ended animations nobody else holds, for the next recordings (dozens start every step).
-    std::vector<std::shared_ptr<PropertyAnimation>> spare;
+    std::vector<std::unique_ptr<PropertyAnimation>> spare;
     // Every group there is; a group is reused once its completion has been posted.
     std::deque<AnimationGroup> groups;
     std::vector<AnimationGroup*> freeGroups;
@@ -130,7 +131,7 @@ void endAnimation(Engine& e, PropertyAnimation& anim, bool finished) {
 void leaveView(Engine& e, PropertyAnimation& anim) {
     auto& own = anim.view->runningAnimations();
     const auto it = std::find_if(own.begin(), own.end(),
-                                 [&anim](const auto& held) { return held.get() == &anim; });
+                                 [&anim](const PropertyAnimation* held) { return held == &anim; });
     if (it != own.end()) {
         own.erase(it);
     }
@@ -319,7 +320,7 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
     auto& own = view.runningAnimations();
     for (auto it = own.begin(); it != own.end(); ++it) {
         if ((*it)->property == property) {
-            std::shared_ptr<PropertyAnimation> old = std::move(*it);
+            PropertyAnimation* old = *it;
             own.erase(it);
             old->view = nullptr;
             e.running -= 1;
@@ -332,9 +333,9 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
             break;
         }
     }
-    std::shared_ptr<PropertyAnimation> anim;
+    std::unique_ptr<PropertyAnimation> anim;
     if (e.spare.empty()) {
-        anim = std::make_shared<PropertyAnimation>();
+        anim = std::make_unique<PropertyAnimation>();
     } else {
         anim = std::move(e.spare.back());
         e.spare.pop_back();
@@ -350,7 +351,7 @@ bool Animation::record(View& view, AnimatedProperty property, const AnimatedValu
     anim->group = ctx.group;
     anim->sequence = e.nextSequence++;
     ctx.group->outstanding += 1;
-    own.push_back(anim);
+    own.push_back(anim.get());
     const double end = anim->end();
     e.byEnd.push_back({end, anim->sequence, std::move(anim)});
     std::push_heap(e.byEnd.begin(), e.byEnd.end(), EndsLater{});
@@ -382,9 +383,9 @@ AnimatedValue Animation::presentationValue(const View& view, AnimatedProperty pr
 void Animation::removeAllAnimations(View& view) {
     Engine& e = engine();
     // They stay in byEnd, ended, until their time comes.
-    std::vector<std::shared_ptr<PropertyAnimation>> own = std::move(view.runningAnimations());
+    std::vector<PropertyAnimation*> own = std::move(view.runningAnimations());
     view.runningAnimations().clear();
-    for (auto& anim : own) {
+    for (PropertyAnimation* anim : own) {
         anim->view = nullptr;
         e.running -= 1;
         endAnimation(e, *anim, false);
@@ -402,7 +403,7 @@ void Animation::finishDue() {
     // Completions in the order their animations fell due, then as they were recorded.
     while (!e.byEnd.empty() && e.byEnd.front().end <= now + kDueSlack) {
         std::pop_heap(e.byEnd.begin(), e.byEnd.end(), EndsLater{});
-        std::shared_ptr<PropertyAnimation> anim = std::move(e.byEnd.back().anim);
+        std::unique_ptr<PropertyAnimation> anim = std::move(e.byEnd.back().anim);
         e.byEnd.pop_back();
         const bool onScreen = anim->view != nullptr; // superseded ones have left their view
         if (onScreen) {
@@ -410,7 +411,7 @@ void Animation::finishDue() {
             leftScreen = true;
         }
         endAnimation(e, *anim, onScreen);
-        if (anim.use_count() == 1 && e.spare.size() < kSpareLimit) {
+        if (e.spare.size() < kSpareLimit) {
             e.spare.push_back(std::move(anim));
         }
     }

@@ -199,8 +199,8 @@ public:
                         const std::function<void()>& changes,
                         std::function<void(bool finished)> completion = nullptr);
 
-    // Animations running on this view (used by the animation engine).
-    std::vector<std::shared_ptr<PropertyAnimation>>& runningAnimations() { return animations_; }
+    // Animations running on this view (used by the animation engine, which owns them).
+    std::vector<PropertyAnimation*>& runningAnimations() { return animations_; }
     bool hasRunningAnimations() const { return !animations_.empty(); }
 
 protected:
@@ -245,7 +245,7 @@ private:
 
     View* superview_ = nullptr;
     std::vector<std::shared_ptr<View>> subviews_;
-    std::vector<std::shared_ptr<PropertyAnimation>> animations_;
+    std::vector<PropertyAnimation*> animations_; // the engine's, each until its end time
 };
 
 } // namespace pf
