@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # CPU use of the real program around the 3D die, on the current X display: in set-up
 # (the die hidden, its timer running), with a human's die waiting in its tray, and while
-# it rolls after a drag. Usage: xvfb-run -a -s "-screen 0 1024x1280x24" bench/die_cpu.sh PAWNFARE
+# it rolls after a drag. Usage: xvfb-run -a -s "-screen 0 1024x1280x24 -noreset" bench/die_cpu.sh PAWNFARE
 set -euo pipefail
 
 exe=$1

@@ -48,10 +48,12 @@ include(\"\${tests_file}\")
 endfunction()
 
 # pawnfare_window_test(NAME COMMAND...) - a test that needs an X display; runs
-# under its own Xvfb so it works on machines without a screen.
+# under its own Xvfb so it works on machines without a screen. -noreset: by default the
+# server resets when its last client leaves, and a program started in that moment
+# (the next step of a test) finds no display.
 function(pawnfare_window_test name)
   add_test(NAME ${name}
-    COMMAND xvfb-run -a -s "-screen 0 1024x1280x24" ${ARGN})
+    COMMAND xvfb-run -a -s "-screen 0 1024x1280x24 -noreset" ${ARGN})
   # They time real windows and clicks; other tests loading every core make them miss.
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 300
