@@ -103,7 +103,10 @@ rm -f "$shots"/burst*.miff
 sleep 0.6
 shot 05-human-waiting
 dieShown 05-human-waiting || fail "the die left the tray before the human threw (05-human-waiting.png)"
-still=$(dieMoved 04-human-armed 05-human-waiting)
+# Two looks after it settled: the armed picture can catch the die still arriving on a slow run.
+sleep 0.6
+shot 05-human-still-waiting
+still=$(dieMoved 05-human-waiting 05-human-still-waiting)
 below "$still" 0.003 || fail "the die moves before the human threw (change $still)"
 # The computer's die was caught rolling: it lay elsewhere than where it came to rest.
 rolled=$(dieMoved 02-computer-die 05-human-waiting)
