@@ -1,10 +1,15 @@
 #pragma once
 
-#include "game/rules/BoardLayout.h"
-#include "game/rules/TokenPlaces.h"
-
 #include <string>
-#include <utility>
+
+// Where one token stands: a ring or home-path circle (yardSlot 0), or a yard slot
+// 1 to 4 with index the yard circle's own index.
+struct TokenPlace {
+    int index = -1;
+    int yardSlot = 0;
+
+    bool inYard() const { return yardSlot > 0; }
+};
 
 namespace rules {
 
@@ -27,20 +32,6 @@ public:
     int indexOfId(const std::string& id) const;
     // The identifier of the circle the token stands on; empty while it is in the yard.
     const std::string& circleIdOf(int seat, int token) const;
-};
-
-// A board held as plain values.
-class BoardTable final : public BoardView {
-public:
-    BoardTable(BoardLayout layoutValue, TokenPlaces tokenValues)
-        : layout(std::move(layoutValue)), tokens(tokenValues) {}
-
-    int circleCount() const override { return layout.circleCount(); }
-    const std::string& circleId(int index) const override { return layout.idAt(index); }
-    TokenPlace place(int seat, int token) const override { return tokens.at(seat, token); }
-
-    BoardLayout layout;
-    TokenPlaces tokens;
 };
 
 } // namespace rules

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "game/rules/BoardLayout.h"
-#include "game/rules/BoardView.h"
-#include "game/rules/TokenPlaces.h"
+#include "tests/rules/BoardTable.h"
 
 #include <string>
 
@@ -44,6 +43,6 @@ inline int homeIndex(int seat, int step) {
 }
 
 // The shipped board's shape with these token places.
-inline rules::BoardTable crossBoard(const TokenPlaces& places = allInYards()) {
-    return rules::BoardTable(crossLayout(), places);
+inline BoardTable crossBoard(const TokenPlaces& places = allInYards()) {
+    return BoardTable(crossLayout(), places);
 }

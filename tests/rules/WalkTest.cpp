@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::to_string(param.index); });
 
 TEST(Walk, AMissingEndOneFailsTheTurnInsteadOfLeavingTheBoard) {
-    rules::BoardTable board = crossBoard();
+    BoardTable board = crossBoard();
     board.layout.circleIds[static_cast<size_t>(homeIndex(1, 1))] = "o";
     EXPECT_EQ(rules::walk(board, 1, 46, 2), std::nullopt);
     EXPECT_EQ(rules::nextCircle(board, 1, 200), std::nullopt);
@@ -56,7 +56,7 @@ TEST(CheckMove, AnOwnTokenOnTheDestinationBlocksButNotOneOnTheWay) {
     places.at(1, 1) = {12, 0}; // own token two ahead
     places.at(2, 0) = {11, 0}; // an opponent in between
     places.at(2, 1) = {14, 0}; // an opponent at the end of a four
-    const rules::BoardTable board = crossBoard(places);
+    const BoardTable board = crossBoard(places);
 
     const rules::MoveCheck blocked = rules::checkMove(board, 1, 0, 2);
     EXPECT_FALSE(blocked.legal);
@@ -109,7 +109,7 @@ TEST_P(Predictions, FollowTheWalkAndLookAtItsLastCircle) {
     places.at(1, 0) = {c.from, c.from >= 100 ? 1 : 0};
     places.at(3, 2) = {8, 0};
     places.at(1, 1) = {30, 0};
-    const rules::BoardTable board = crossBoard(places);
+    const BoardTable board = crossBoard(places);
     EXPECT_EQ(rules::circleAfterSteps(board, 1, 0, c.steps), c.circle) << c.what;
     EXPECT_EQ(rules::walkEndsOnOpponent(board, 1, 0, c.steps, 1), c.kick) << c.what;
     EXPECT_EQ(rules::walkEndsInHomePath(board, 1, 0, c.steps, 1), c.home) << c.what;
@@ -132,7 +132,7 @@ TEST(Predictions, JudgeTheDestinationForTheSeatWhoseTurnItIs) {
     TokenPlaces places = allInYards();
     places.at(1, 0) = {5, 0};
     places.at(3, 2) = {8, 0};
-    const rules::BoardTable board = crossBoard(places);
+    const BoardTable board = crossBoard(places);
     EXPECT_FALSE(rules::walkEndsOnOpponent(board, 1, 0, 3, 3)) << "seat 3's own token there";
     EXPECT_TRUE(rules::walkEndsOnOpponent(board, 1, 0, 3, 2));
 }
@@ -167,7 +167,7 @@ TEST(TokenOn, FindsTheFirstTokenBySeatThenToken) {
     TokenPlaces places = allInYards();
     places.at(3, 1) = {7, 0};
     places.at(1, 2) = {7, 0};
-    const rules::BoardTable board = crossBoard(places);
+    const BoardTable board = crossBoard(places);
     const rules::TokenRef found = rules::tokenOn(board, 7);
     EXPECT_EQ(found.seat, 1);
     EXPECT_EQ(found.token, 2);
