@@ -232,20 +232,16 @@ void PawnfareViewController::evaluateThrow(bool throwerIsHuman) {
             observer->tokensLit(seat, lit);
         }
     } else {
-        const bool extraThrow =
-            !SDC::disableThreeThrows() && rules::extraThrowAllowed(liveBoard(), seat);
+        const rules::TurnAfterNoMove next = rules::turnAfterNoMove(
+            liveBoard(), seat, dice, threeThrowsCount, SDC::disableThreeThrows());
         current->plate->displayStatusMessageForSeconds(localized("no moves"), 3);
         SDC::playEffect("noMovesSound.caf");
         if (observer) {
             observer->noMove(seat);
         }
-        if (dice <= 5) {
-            if (!extraThrow || SDC::disableThreeThrows()) {
-                nextPlayer();
-            } else if (++threeThrowsCount >= 3) {
-                threeThrowsCount = 0;
-                nextPlayer();
-            }
+        threeThrowsCount = next.threeThrowsCount;
+        if (next.passes) {
+            nextPlayer();
         }
         if (gameState == GameStateSetup) {
             return; // no seat left to play
@@ -279,7 +275,7 @@ void PawnfareViewController::nextThrow() {
     if (gameState == GameStateSetup) {
         return;
     }
-    if (dice <= 5) {
+    if (!rules::throwsAgain(dice)) {
         nextPlayer();
         if (gameState == GameStateSetup) {
             return;

@@ -40,6 +40,21 @@ bool extraThrowAllowed(const BoardView& board, int seat) {
     return true;
 }
 
+bool throwsAgain(int dice) {
+    return dice > 5;
+}
+
+TurnAfterNoMove turnAfterNoMove(const BoardView& board, int seat, int dice, int threeThrowsCount,
+                                bool threeThrowsDisabled) {
+    if (throwsAgain(dice)) {
+        return {false, threeThrowsCount};
+    }
+    if (threeThrowsDisabled || !extraThrowAllowed(board, seat) || threeThrowsCount + 1 >= 3) {
+        return {true, 0};
+    }
+    return {false, threeThrowsCount + 1};
+}
+
 ContestJudgement judgeContest(const std::array<int, 4>& table) {
     ContestJudgement judgement;
     int highest = 0;

@@ -12,6 +12,20 @@ namespace rules {
 // don't matter.
 bool extraThrowAllowed(const BoardView& board, int seat);
 
+// A six gives the seat another throw; a lower throw passes the turn once it is played.
+bool throwsAgain(int dice);
+
+// What a throw without a move does to the turn. A six keeps it and leaves the count
+// alone. A lower throw passes it, unless extra throws are on and extraThrowAllowed
+// holds: then the seat throws again, at most three times in a row, and the third
+// passes the turn. threeThrowsCount is the count so far; a passed turn starts at 0.
+struct TurnAfterNoMove {
+    bool passes = false;
+    int threeThrowsCount = 0;
+};
+TurnAfterNoMove turnAfterNoMove(const BoardView& board, int seat, int dice, int threeThrowsCount,
+                                bool threeThrowsDisabled);
+
 // The contest for the highest throw: -1 throws (again), 0 is out, above 0 a throw.
 // Judging keeps every seat holding the highest throw in (-1) and sets the others
 // out (0). winner is the seat (1 to 4) when exactly one is left, else 0 (a tie).

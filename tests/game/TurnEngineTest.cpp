@@ -400,6 +400,43 @@ TEST_F(TurnEngineTest, ATakeOutWithoutAnEntryCircleMovesNothingButTheTurnGoesOn)
     EXPECT_EQ(controller->currentPlayerIndex, 1) << "a six throws again";
 }
 
+// Once a move is played, a six gives the same seat another throw and a lower value
+// passes the turn.
+struct AfterAMoveCase {
+    const char* what;
+    int throwValue;
+    int ringIndex; // where token 0 stands before the throw; -1: in the yard
+    int landsOn;
+    int nextSeat;
+};
+
+class AfterAMoveTest : public TurnEngineTest,
+                       public ::testing::WithParamInterface<AfterAMoveCase> {};
+
+TEST_P(AfterAMoveTest, OnlyASixThrowsAgain) {
+    const AfterAMoveCase& c = GetParam();
+    seat(1, true);
+    seat(2, true);
+    controller->currentPlayerIndex = 1;
+    if (c.ringIndex >= 0) {
+        place(1, 0, c.ringIndex);
+    }
+    evaluate(c.throwValue);
+    harness.tap(token(1, 0));
+    advance(0.3 * c.throwValue + 0.15);
+    EXPECT_EQ(token(1, 0).krogecIndex, c.landsOn) << c.what;
+    EXPECT_EQ(controller->getGameState(), GameStateThrow) << c.what;
+    EXPECT_EQ(controller->currentPlayerIndex, c.nextSeat) << c.what;
+    EXPECT_EQ(status(c.nextSeat), "throw dice") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, AfterAMoveTest,
+                         ::testing::Values(AfterAMoveCase{"a walk of six", 6, 3, 9, 1},
+                                           AfterAMoveCase{"a take-out", 6, -1, 0, 1},
+                                           AfterAMoveCase{"a walk of five", 5, 3, 8, 2},
+                                           AfterAMoveCase{"a walk of one", 1, 3, 4, 2}),
+                         [](const auto& param) { return std::to_string(param.index); });
+
 double drawnAngle(const FigurcaView& token) {
     const pf::AffineTransform t = token.transform();
     return std::atan2(t.b, t.a);

@@ -51,6 +51,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExtraThrows,
                                            ExtraThrowCase{"24yy", false}),
                          [](const auto& param) { return std::string(param.param.tokens); });
 
+TEST(ThrowsAgain, OnlyASix) {
+    for (int dice = 1; dice <= 6; ++dice) {
+        EXPECT_EQ(rules::throwsAgain(dice), dice == 6) << dice;
+    }
+}
+
+struct NoMoveTurnCase {
+    const char* what;
+    const char* tokens; // seat 2's, as for ExtraThrows
+    int dice;
+    int count;
+    bool disabled;
+    bool passes;
+    int countAfter;
+};
+
+class NoMoveTurns : public ::testing::TestWithParam<NoMoveTurnCase> {};
+
+TEST_P(NoMoveTurns, KeepTheTurnForASixOrUpToThreeExtraThrows) {
+    const NoMoveTurnCase& c = GetParam();
+    const rules::TurnAfterNoMove next =
+        rules::turnAfterNoMove(crossBoard(seatTwoWith(c.tokens)), 2, c.dice, c.count, c.disabled);
+    EXPECT_EQ(next.passes, c.passes) << c.what;
+    EXPECT_EQ(next.threeThrowsCount, c.countAfter) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoMoveTurns,
+    ::testing::Values(
+        NoMoveTurnCase{"first extra throw", "yyyy", 3, 0, false, false, 1},
+        NoMoveTurnCase{"second extra throw", "34yr", 1, 1, false, false, 2},
+        NoMoveTurnCase{"the third passes", "yyyy", 5, 2, false, true, 0},
+        NoMoveTurnCase{"no extra throw with a ring token", "ryyy", 2, 0, false, true, 0},
+        NoMoveTurnCase{"no extra throw with a gap at home", "14yy", 2, 1, false, true, 0},
+        NoMoveTurnCase{"a six keeps the turn, count untouched", "yyyy", 6, 2, false, false, 2},
+        NoMoveTurnCase{"a six keeps it where extra throws would not", "rrrr", 6, 0, false, false,
+                       0},
+        NoMoveTurnCase{"switched off, a lower throw passes", "yyyy", 4, 0, true, true, 0},
+        NoMoveTurnCase{"switched off, a six still keeps it", "yyyy", 6, 1, true, false, 1}),
+    [](const auto& param) { return std::to_string(param.index); });
+
 struct ContestCase {
     const char* what;
     std::array<int, 4> table;
