@@ -5,6 +5,7 @@
 #include "game/board/PlayerRecord.h"
 #include "game/board/PlayerView.h"
 #include "game/controller/LiveBoard.h"
+#include "game/rules/Moves.h"
 #include "game/rules/Walk.h"
 #include "platform/ui/Animation.h"
 #include "shared/SDC.h"
@@ -90,7 +91,7 @@ void PawnfareViewController::figureTouched(FigurcaView* token) {
     }
     moveInFlight_ = true;
     if (token->startPosition > 0) {
-        takeFigureOutForPlayer(token, currentPlayerIndex);
+        takeFigureOutForPlayer(token, token->player);
     } else if (!moveFigureForSteps(token, dice)) {
         moveInFlight_ = false;
     }
@@ -101,10 +102,11 @@ void PawnfareViewController::krogecTouched(KrogecView* circle) {
     if (!circle || !current) {
         return;
     }
-    const std::string entry = rules::seatCircleId(currentPlayerIndex, ".start");
+    const LiveBoard board = liveBoard();
     for (const auto& token : current->figures) {
         const bool endsHere = token->endPathKrogec.get() == circle;
-        const bool takesOutHere = circle->_id == entry && token->startPosition >= 1;
+        const bool takesOutHere = token->startPosition >= 1 &&
+                                  circle->arrayIndex == rules::takeOutLanding(board, token->player);
         if (endsHere || takesOutHere) {
             token->onAction();
             return;
@@ -120,16 +122,9 @@ void PawnfareViewController::kickHome(FigurcaView& token) {
     }
 }
 
-// Where the token's move by the current throw will end: the entry circle of a
-// take-out or the walk's last circle; -1 when it cannot move.
+// Where the token's move by the current throw will end; -1 when it cannot move.
 int PawnfareViewController::destinationOfMove(const FigurcaView& token) const {
-    if (token.startPosition > 0) {
-        const KrogecView* entry = krogecById(rules::seatCircleId(currentPlayerIndex, ".start"));
-        return entry ? entry->arrayIndex : -1;
-    }
-    const std::optional<std::vector<int>> path =
-        rules::walk(liveBoard(), token.player, token.krogecIndex, dice);
-    return path && !path->empty() ? path->back() : -1;
+    return rules::moveDestination(liveBoard(), token.player, token.figurca - 1, dice);
 }
 
 bool PawnfareViewController::canMoveFigureForSteps(FigurcaView* token, int steps) {
@@ -204,14 +199,12 @@ void PawnfareViewController::processMovePath() {
     const bool lastStep = movePathIndex == static_cast<int>(movePath.size());
     FigurcaView& mover = *movePathFigure;
 
-    if (FigurcaView* standing = figureOnKrogec(circle.get()); standing && standing != &mover) {
-        if (lastStep) {
-            if (standing->player != currentPlayerIndex) {
-                kickHome(*standing);
-            }
-        } else {
-            standing->moveAside();
-        }
+    const rules::Encounter met = rules::encounterOn(liveBoard(), circle->arrayIndex,
+                                                    {mover.player, mover.figurca - 1}, lastStep);
+    if (met.meeting == rules::Meeting::SentHome) {
+        kickHome(*figureOf(met.token));
+    } else if (met.meeting == rules::Meeting::StepsAside) {
+        figureOf(met.token)->moveAside();
     }
 
     setPlace(mover, circle, 0);
@@ -239,17 +232,19 @@ void PawnfareViewController::takeFigureOutForPlayer(FigurcaView* token, int seat
     if (!token) {
         return;
     }
+    const LiveBoard board = liveBoard();
     const std::shared_ptr<KrogecView> entry =
-        krogecShared(krogecById(rules::seatCircleId(seat, ".start")));
+        krogecShared(krogecAt(rules::takeOutLanding(board, seat)));
     if (!entry) {
         // Nothing to move onto; the turn still goes on.
         moveInFlight_ = false;
         nextThrow();
         return;
     }
-    if (FigurcaView* standing = figureOnKrogec(entry.get());
-        standing && standing != token && standing->player != currentPlayerIndex) {
-        kickHome(*standing);
+    const rules::Encounter met =
+        rules::encounterOn(board, entry->arrayIndex, {token->player, token->figurca - 1}, true);
+    if (met.meeting == rules::Meeting::SentHome) {
+        kickHome(*figureOf(met.token));
     }
     const float rotation = entry->figureRotation;
     pf::animate(

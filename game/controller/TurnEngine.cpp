@@ -5,6 +5,7 @@
 #include "game/board/PlayerRecord.h"
 #include "game/board/PlayerView.h"
 #include "game/controller/LiveBoard.h"
+#include "game/rules/Moves.h"
 #include "game/rules/TurnRules.h"
 #include "game/rules/Walk.h"
 #include "game/screens/WonDialog.h"
@@ -203,17 +204,17 @@ void PawnfareViewController::evaluateThrow(bool throwerIsHuman) {
     saveGameState();
     PlayerRecord* current = player(currentPlayerIndex);
     const int seat = currentPlayerIndex;
+    const LiveBoard board = liveBoard();
     std::vector<int> lit;
-    bool anyMove = false;
-    if (dice == 6 && canTakeFigureOutForPlayer(seat)) {
-        for (const auto& token : current->figures) {
-            if (token->startPosition > 0) {
-                token->startGlowing();
-                lit.push_back(token->figurca - 1);
-                anyMove = true;
-            }
+    const std::array<bool, 4> takeOut = rules::takeOutChoices(board, seat, dice);
+    for (int token = 0; token < 4; ++token) {
+        if (takeOut[static_cast<size_t>(token)]) {
+            getFigureOfPlayer(token, seat)->startGlowing();
+            lit.push_back(token);
         }
-        if (KrogecView* entry = krogecById(rules::seatCircleId(seat, ".start"))) {
+    }
+    if (!lit.empty()) {
+        if (KrogecView* entry = krogecAt(rules::takeOutLanding(board, seat))) {
             entry->setGlowAlphaIsEndOfPathWithDelayWithWobble(1.0f, true, 0,
                                                               SDC::wobbleGlowOnPath());
         }
@@ -221,19 +222,18 @@ void PawnfareViewController::evaluateThrow(bool throwerIsHuman) {
     for (int token = 0; token < 4; ++token) {
         if (canMoveFigureForSteps(getFigureOfPlayer(token, seat), dice)) {
             lit.push_back(token);
-            anyMove = true;
         }
     }
 
-    if (anyMove) {
+    if (!lit.empty()) {
         gameState = GameStateChooseToken;
         current->plate->displayStatusMessageForSeconds(localized("tap on token"), 0);
         if (observer) {
             observer->tokensLit(seat, lit);
         }
     } else {
-        const rules::TurnAfterNoMove next = rules::turnAfterNoMove(
-            liveBoard(), seat, dice, threeThrowsCount, SDC::disableThreeThrows());
+        const rules::TurnAfterNoMove next =
+            rules::turnAfterNoMove(board, seat, dice, threeThrowsCount, SDC::disableThreeThrows());
         current->plate->displayStatusMessageForSeconds(localized("no moves"), 3);
         SDC::playEffect("noMovesSound.caf");
         if (observer) {

@@ -400,6 +400,54 @@ TEST_F(TurnEngineTest, ATakeOutWithoutAnEntryCircleMovesNothingButTheTurnGoesOn)
     EXPECT_EQ(controller->currentPlayerIndex, 1) << "a six throws again";
 }
 
+TEST_F(TurnEngineTest, ATapOnTheLitEntryTakesOutTheFirstTokenInTheYard) {
+    seat(1, true);
+    seat(2, true);
+    controller->currentPlayerIndex = 1;
+    place(1, 0, 3);
+    evaluate(6);
+    KrogecView& entry = *controller->krogecById("p1.start");
+    ASSERT_TRUE(entry.isGlowing);
+    harness.tap(entry);
+    ASSERT_EQ(recorder.moves.size(), 1u);
+    EXPECT_EQ(recorder.moves[0].token, 1) << "token 0 stands on the ring";
+    EXPECT_EQ(recorder.moves[0].to, entry.arrayIndex);
+    advance(0.45);
+    EXPECT_EQ(token(1, 1).krogecIndex, entry.arrayIndex);
+    EXPECT_EQ(token(1, 0).krogecIndex, 3);
+}
+
+TEST_F(TurnEngineTest, ATakeOutOntoAnOpponentSendsItHomeAndCreditsTheTaker) {
+    seat(1, true);
+    seat(2, true);
+    controller->currentPlayerIndex = 1;
+    const int entry = controller->krogecById("p1.start")->arrayIndex;
+    place(2, 0, entry);
+    evaluate(6);
+    harness.tap(token(1, 0));
+    advance(0.45);
+    EXPECT_EQ(token(1, 0).krogecIndex, entry);
+    EXPECT_EQ(token(2, 0).startPosition, 1);
+    EXPECT_EQ(controller->player(1)->kickOffCounter, 1);
+    EXPECT_EQ(controller->player(2)->kickOffCounter, 0);
+}
+
+// Where a token comes out is its own seat's entry, whichever seat the controller
+// holds as current when the pick arrives.
+TEST_F(TurnEngineTest, ATakeOutLandsOnTheEntryOfTheTokensOwnSeat) {
+    seat(1, true);
+    seat(2, true);
+    controller->currentPlayerIndex = 1;
+    evaluate(6);
+    controller->currentPlayerIndex = 2;
+    controller->figureTouched(&token(1, 0));
+    const int entry = controller->krogecById("p1.start")->arrayIndex;
+    ASSERT_EQ(recorder.moves.size(), 1u);
+    EXPECT_EQ(recorder.moves[0].to, entry);
+    advance(0.45);
+    EXPECT_EQ(token(1, 0).krogecIndex, entry);
+}
+
 // Once a move is played, a six gives the same seat another throw and a lower value
 // passes the turn.
 struct AfterAMoveCase {
