@@ -111,45 +111,43 @@ void PawnfareViewController::processState() {
         if (current) {
             current->plate->startGlowing();
         }
-        std::array<int, 4> table = contestTable(playersHighDices);
-        if (rules::contestDueForJudging(table, currentPlayerIndex, roundStartPlayer)) {
-            const rules::ContestJudgement judgement = rules::judgeContest(table);
-            playersHighDices.assign(judgement.table.begin(), judgement.table.end());
-            if (judgement.winner > 0) {
-                gameState = GameStateThrow;
-                const bool turnChanges = currentPlayerIndex != judgement.winner;
-                currentPlayerIndex = judgement.winner;
-                const std::string text = TextFormat::withString(
-                    localized("%@ begins"), player(judgement.winner)->name);
-                for (const auto& record : players) {
-                    record->plate->displayStatusMessageForSeconds(text, 3);
-                }
-                if (observer) {
-                    observer->contestDecided(judgement.winner);
-                    if (turnChanges) {
-                        observer->turnChanged(judgement.winner);
-                    }
-                }
-                processState();
-                return;
-            }
-            table = judgement.table;
+        const rules::ContestStep step = rules::contestStep(contestTable(playersHighDices),
+                                                           currentPlayerIndex, roundStartPlayer);
+        if (step.judged) {
+            playersHighDices.assign(step.table.begin(), step.table.end());
         }
-        if (table[static_cast<size_t>(currentPlayerIndex - 1)] == -1) {
+        if (step.winner > 0) {
+            gameState = GameStateThrow;
+            const bool turnChanges = currentPlayerIndex != step.winner;
+            currentPlayerIndex = step.winner;
+            const std::string text =
+                TextFormat::withString(localized("%@ begins"), player(step.winner)->name);
             for (const auto& record : players) {
-                if (record.get() != current) {
-                    record->plate->removeStatusMessage();
+                record->plate->displayStatusMessageForSeconds(text, 3);
+            }
+            if (observer) {
+                observer->contestDecided(step.winner);
+                if (turnChanges) {
+                    observer->turnChanged(step.winner);
                 }
             }
-            current->plate->displayStatusMessageForSeconds(localized("throw for highest dice"), 0);
-            updateCenterButton();
-            throwWanted_ = !throwRunning_;
-            startAutomaticThrowIfDue(currentIsHuman);
-        } else {
+            processState();
+            return;
+        }
+        if (!step.currentThrows) {
             nextPlayer();
             processState();
             return;
         }
+        for (const auto& record : players) {
+            if (record.get() != current) {
+                record->plate->removeStatusMessage();
+            }
+        }
+        current->plate->displayStatusMessageForSeconds(localized("throw for highest dice"), 0);
+        updateCenterButton();
+        throwWanted_ = !throwRunning_;
+        startAutomaticThrowIfDue(currentIsHuman);
         break;
     }
     case GameStateThrow:

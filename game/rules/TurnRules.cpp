@@ -82,4 +82,21 @@ bool contestDueForJudging(const std::array<int, 4>& table, int currentSeat, int 
     return anyThrown && currentSeat == roundStartSeat;
 }
 
+ContestStep contestStep(const std::array<int, 4>& table, int currentSeat, int roundStartSeat) {
+    ContestStep step;
+    step.table = table;
+    if (contestDueForJudging(table, currentSeat, roundStartSeat)) {
+        const ContestJudgement judgement = judgeContest(table);
+        step.judged = true;
+        step.table = judgement.table;
+        step.winner = judgement.winner;
+        if (step.winner > 0) {
+            return step;
+        }
+    }
+    step.currentThrows = currentSeat >= 1 && currentSeat <= 4 &&
+                         step.table[static_cast<size_t>(currentSeat - 1)] == -1;
+    return step;
+}
+
 } // namespace rules

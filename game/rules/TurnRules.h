@@ -39,4 +39,15 @@ ContestJudgement judgeContest(const std::array<int, 4>& table);
 // at the seat that threw first.
 bool contestDueForJudging(const std::array<int, 4>& table, int currentSeat, int roundStartSeat);
 
+// One step of the contest at the current seat: judged first when it is due; then,
+// unless that found a winner, the current seat throws when its entry is -1 and is
+// passed over otherwise.
+struct ContestStep {
+    bool judged = false;
+    std::array<int, 4> table{}; // as the step leaves it
+    int winner = 0;
+    bool currentThrows = false;
+};
+ContestStep contestStep(const std::array<int, 4>& table, int currentSeat, int roundStartSeat);
+
 } // namespace rules

@@ -123,6 +123,70 @@ TEST(Contest, IsJudgedWhenTheTurnIsBackAtTheFirstThrower) {
     EXPECT_TRUE(rules::contestDueForJudging({0, -1, 0, -1}, 1, 1)) << "even when that seat is out";
 }
 
+struct ContestStepCase {
+    const char* what;
+    std::array<int, 4> table;
+    int current;
+    int roundStart;
+    bool judged;
+    std::array<int, 4> after;
+    int winner;
+    bool currentThrows;
+};
+
+class ContestSteps : public ::testing::TestWithParam<ContestStepCase> {};
+
+TEST_P(ContestSteps, JudgeWhenDueThenLetTheSeatThrowOnlyWhileItsEntryIsMinusOne) {
+    const ContestStepCase& c = GetParam();
+    const rules::ContestStep step = rules::contestStep(c.table, c.current, c.roundStart);
+    EXPECT_EQ(step.judged, c.judged) << c.what;
+    EXPECT_EQ(step.table, c.after) << c.what;
+    EXPECT_EQ(step.winner, c.winner) << c.what;
+    EXPECT_EQ(step.currentThrows, c.currentThrows) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContestSteps,
+    ::testing::Values(
+        ContestStepCase{
+            "the first thrower", {-1, -1, -1, -1}, 2, 2, false, {-1, -1, -1, -1}, 0, true},
+        ContestStepCase{
+            "a seat still to throw", {-1, 4, -1, -1}, 4, 2, false, {-1, 4, -1, -1}, 0, true},
+        ContestStepCase{"a seat that has thrown is passed over",
+                        {3, 4, -1, -1},
+                        2,
+                        1,
+                        false,
+                        {3, 4, -1, -1},
+                        0,
+                        false},
+        ContestStepCase{"decided back at the first thrower",
+                        {-1, 3, -1, 5},
+                        2,
+                        2,
+                        true,
+                        {0, 0, 0, -1},
+                        4,
+                        false},
+        ContestStepCase{"a tie: the first thrower throws again",
+                        {6, 2, 6, -1},
+                        1,
+                        1,
+                        true,
+                        {-1, 0, -1, 0},
+                        0,
+                        true},
+        ContestStepCase{"a tie: a beaten first thrower is passed over",
+                        {2, 6, 6, -1},
+                        1,
+                        1,
+                        true,
+                        {0, -1, -1, 0},
+                        0,
+                        false},
+        ContestStepCase{"no seat yet", {-1, -1, -1, -1}, 0, 1, false, {-1, -1, -1, -1}, 0, false}),
+    [](const auto& param) { return std::to_string(param.index); });
+
 struct ScoreCase {
     const char* what;
     std::map<std::pair<int, int>, TokenPlace> places; // {seat, token} -> place
