@@ -7,7 +7,6 @@
 #include "game/rules/Walk.h"
 #include "platform/foundation/Random.h"
 
-#include <algorithm>
 #include <array>
 
 void PawnfareViewController::computerChooseFigure() {
@@ -16,23 +15,19 @@ void PawnfareViewController::computerChooseFigure() {
     if (!current || current->isHuman || gameState != GameStateChooseToken) {
         return;
     }
-    const LiveBoard live = liveBoard();
-    int best = 0;
+    std::array<bool, 4> glowing{};
     for (int token = 0; token < 4; ++token) {
-        FigurcaView* view = getFigureOfPlayer(token, currentPlayerIndex);
-        view->score = rules::computerScore(live, currentPlayerIndex, token, dice, view->isGlowing);
-        best = std::max(best, view->score);
+        glowing[static_cast<size_t>(token)] =
+            getFigureOfPlayer(token, currentPlayerIndex)->isGlowing;
     }
-    std::array<FigurcaView*, 4> candidates{};
-    uint32_t count = 0;
+    const rules::ComputerChoice choice =
+        rules::computerChoice(liveBoard(), currentPlayerIndex, dice, glowing);
     for (int token = 0; token < 4; ++token) {
-        FigurcaView* view = getFigureOfPlayer(token, currentPlayerIndex);
-        if (view->score == best) {
-            candidates[count++] = view;
-        }
+        getFigureOfPlayer(token, currentPlayerIndex)->score =
+            choice.scores[static_cast<size_t>(token)];
     }
-    const uint32_t pick = pf::Random::arc4random() % count;
-    figureTouched(candidates[pick]);
+    const uint32_t pick = pf::Random::arc4random() % choice.count;
+    figureTouched(getFigureOfPlayer(choice.candidates[pick], currentPlayerIndex));
 }
 
 bool PawnfareViewController::willFigureKickPlayerWithSteps(FigurcaView* token, int steps) const {

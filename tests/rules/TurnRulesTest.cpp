@@ -225,6 +225,56 @@ INSTANTIATE_TEST_SUITE_P(
         ScoreCase{"anything else", {{{1, 0}, {5, 0}}}, 0, 2, true, rules::kScoreOrdinary}),
     [](const auto& param) { return std::to_string(param.index); });
 
+struct ChoiceCase {
+    const char* what;
+    std::map<std::pair<int, int>, TokenPlace> places;
+    std::array<bool, 4> glowing; // seat 1's tokens
+    int dice;
+    std::array<int, 4> scores;
+    std::vector<int> candidates;
+};
+
+class ComputerChoices : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ComputerChoices, OfferEveryTokenWithTheBestScore) {
+    const ChoiceCase& c = GetParam();
+    TokenPlaces places = allInYards();
+    for (const auto& [key, place] : c.places) {
+        places.at(key.first, key.second) = place;
+    }
+    const rules::ComputerChoice choice =
+        rules::computerChoice(crossBoard(places), 1, c.dice, c.glowing);
+    EXPECT_EQ(choice.scores, c.scores) << c.what;
+    EXPECT_EQ(std::vector<int>(choice.candidates.begin(), choice.candidates.begin() + choice.count),
+              c.candidates)
+        << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ComputerChoices,
+                         ::testing::Values(ChoiceCase{"a kick beats a take-out",
+                                                      {{{1, 0}, {5, 0}}, {{2, 0}, {11, 0}}},
+                                                      {true, true, true, true},
+                                                      6,
+                                                      {rules::kScoreKick, rules::kScoreTakeOut,
+                                                       rules::kScoreTakeOut, rules::kScoreTakeOut},
+                                                      {0}},
+                                           ChoiceCase{"two kicks tie",
+                                                      {{{1, 0}, {3, 0}},
+                                                       {{1, 1}, {20, 0}},
+                                                       {{2, 0}, {5, 0}},
+                                                       {{2, 1}, {22, 0}}},
+                                                      {true, true, false, false},
+                                                      2,
+                                                      {rules::kScoreKick, rules::kScoreKick, 0, 0},
+                                                      {0, 1}},
+                                           ChoiceCase{"nothing glowing: all four",
+                                                      {{{1, 0}, {3, 0}}},
+                                                      {false, false, false, false},
+                                                      2,
+                                                      {0, 0, 0, 0},
+                                                      {0, 1, 2, 3}}),
+                         [](const auto& param) { return std::to_string(param.index); });
+
 } // namespace
 
 namespace {
