@@ -22,7 +22,8 @@ PawnfareViewController::PawnfareViewController() {
 PawnfareViewController::~PawnfareViewController() = default;
 
 std::weak_ptr<PawnfareViewController> PawnfareViewController::weakSelf() {
-    // Made once: a copy takes one reference count, a new one takes and drops several.
+    // Taken once the controller is owned; every delayed call and completion holds a
+    // copy, so none of them keeps the controller alive.
     if (weakSelf_.expired()) {
         weakSelf_ = std::static_pointer_cast<PawnfareViewController>(shared_from_this());
     }

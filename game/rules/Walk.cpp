@@ -12,13 +12,12 @@ namespace {
 
 constexpr int kRingSize = 48;
 
-// The length of seatCircleId(seat, rest) when text begins with it, else 0; compared
-// in place, as this is asked on every step of every walk.
+// The length of seatCircleId(seat, rest) when text begins with it, else 0.
 size_t seatIdPrefixLength(std::string_view text, int seat, std::string_view rest) {
     char digits[12];
     std::string_view number;
     if (seat >= 0 && seat <= 9) {
-        digits[0] = static_cast<char>('0' + seat); // every real seat: no formatting
+        digits[0] = static_cast<char>('0' + seat); // a seat 0 to 9 is its own digit
         number = std::string_view(digits, 1);
     } else {
         const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, seat);
@@ -43,7 +42,6 @@ bool startsWithSeatId(std::string_view text, int seat, std::string_view rest) {
 } // namespace
 
 std::string seatCircleId(int seat, const char* suffix) {
-    // Asked for on every rule question: a one-digit seat needs no number formatting.
     std::string id(1, 'p');
     if (seat >= 0 && seat <= 9) {
         id += static_cast<char>('0' + seat);

@@ -174,7 +174,7 @@ void WholeGame::actForHumans() {
         return;
     }
     PawnfareViewController& c = *controller_;
-    // Most steps have no dialog: asking first spares taking a reference every step.
+    // While the win dialog shows, its OK button is the one thing to press.
     if (auto dialog = c.wonDialog.expired() ? nullptr : c.wonDialog.lock()) {
         if (dialog->btnOk && !dialog->isClosing()) {
             tapView(*dialog->btnOk);
