@@ -4,8 +4,11 @@
 #include "game/board/KrogecView.h"
 #include "game/board/PlayerRecord.h"
 #include "game/controller/LiveBoard.h"
+#include "game/rules/TurnRules.h"
 #include "game/rules/Walk.h"
 #include "platform/foundation/Localization.h"
+
+#include <array>
 
 namespace {
 
@@ -51,14 +54,12 @@ bool PawnfareViewController::playerHasAllFiguresAtEnd(int seat) const {
 }
 
 bool PawnfareViewController::checkIfGameCanContinue() const {
-    int stillPlaying = 0;
+    std::array<bool, kSeats> active{};
     for (int seat = 1; seat <= kSeats; ++seat) {
         const PlayerRecord* record = player(seat);
-        if (record && record->isActive && !playerHasAllFiguresAtEnd(seat)) {
-            ++stillPlaying;
-        }
+        active[static_cast<size_t>(seat - 1)] = record && record->isActive;
     }
-    return stillPlaying > 1;
+    return rules::seatsStillPlaying(liveBoard(), active) > 1;
 }
 
 void PawnfareViewController::checkIfPlayerWon(int seat) {

@@ -252,20 +252,22 @@ void PawnfareViewController::evaluateThrow(bool throwerIsHuman) {
 
 void PawnfareViewController::nextPlayer() {
     threeThrowsCount = 0;
-    const int before = currentPlayerIndex;
-    // Each seat is tried once; a record with no seat left to play (only a damaged
-    // saved game can make one) goes back to set-up instead of looping.
-    for (int tries = 0; tries < 4; ++tries) {
-        currentPlayerIndex = currentPlayerIndex < 4 ? currentPlayerIndex + 1 : 1;
-        const PlayerRecord* record = player(currentPlayerIndex);
-        if (record && record->isActive && !playerHasAllFiguresAtEnd(currentPlayerIndex)) {
-            if (observer && currentPlayerIndex != before) {
-                observer->turnChanged(currentPlayerIndex);
-            }
-            return;
-        }
+    std::array<bool, 4> active{};
+    for (int seat = 1; seat <= 4; ++seat) {
+        const PlayerRecord* record = player(seat);
+        active[static_cast<size_t>(seat - 1)] = record && record->isActive;
     }
-    restartGame();
+    const int next = rules::nextSeat(liveBoard(), active, currentPlayerIndex);
+    if (next == 0) {
+        // No seat left to play (only a damaged saved game makes such a record).
+        restartGame();
+        return;
+    }
+    const int before = currentPlayerIndex;
+    currentPlayerIndex = next;
+    if (observer && next != before) {
+        observer->turnChanged(next);
+    }
 }
 
 void PawnfareViewController::nextThrow() {

@@ -40,6 +40,33 @@ bool extraThrowAllowed(const BoardView& board, int seat) {
     return true;
 }
 
+namespace {
+
+bool stillPlays(const BoardView& board, const std::array<bool, 4>& active, int seat) {
+    return active[static_cast<size_t>(seat - 1)] && !allHome(board, seat);
+}
+
+} // namespace
+
+int nextSeat(const BoardView& board, const std::array<bool, 4>& active, int currentSeat) {
+    int seat = currentSeat;
+    for (int tries = 0; tries < 4; ++tries) {
+        seat = seat >= 1 && seat < 4 ? seat + 1 : 1;
+        if (stillPlays(board, active, seat)) {
+            return seat;
+        }
+    }
+    return 0;
+}
+
+int seatsStillPlaying(const BoardView& board, const std::array<bool, 4>& active) {
+    int count = 0;
+    for (int seat = 1; seat <= 4; ++seat) {
+        count += stillPlays(board, active, seat) ? 1 : 0;
+    }
+    return count;
+}
+
 bool throwsAgain(int dice) {
     return dice > 5;
 }

@@ -12,6 +12,12 @@ namespace rules {
 // don't matter.
 bool extraThrowAllowed(const BoardView& board, int seat);
 
+// A seat still plays while it is active and has a token outside its home path.
+// nextSeat: the first seat after currentSeat, from 4 round to 1, that still plays;
+// 0 when none does.
+int nextSeat(const BoardView& board, const std::array<bool, 4>& active, int currentSeat);
+int seatsStillPlaying(const BoardView& board, const std::array<bool, 4>& active);
+
 // A six gives the seat another throw; a lower throw passes the turn once it is played.
 bool throwsAgain(int dice);
 

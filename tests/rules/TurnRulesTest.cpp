@@ -51,6 +51,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExtraThrows,
                                            ExtraThrowCase{"24yy", false}),
                          [](const auto& param) { return std::string(param.param.tokens); });
 
+struct NextSeatCase {
+    const char* what;
+    std::array<bool, 4> active;
+    int allHomeSeat; // 0: none
+    int current;
+    int next;
+    int stillPlaying;
+};
+
+class NextSeats : public ::testing::TestWithParam<NextSeatCase> {};
+
+TEST_P(NextSeats, SkipInactiveSeatsAndSeatsWithAllTokensHome) {
+    const NextSeatCase& c = GetParam();
+    TokenPlaces places = allInYards();
+    if (c.allHomeSeat > 0) {
+        for (int token = 0; token < 4; ++token) {
+            places.at(c.allHomeSeat, token) = {homeIndex(c.allHomeSeat, token + 1), 0};
+        }
+    }
+    const BoardTable board = crossBoard(places);
+    EXPECT_EQ(rules::nextSeat(board, c.active, c.current), c.next) << c.what;
+    EXPECT_EQ(rules::seatsStillPlaying(board, c.active), c.stillPlaying) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NextSeats,
+    ::testing::Values(
+        NextSeatCase{"the next seat", {true, true, true, true}, 0, 2, 3, 4},
+        NextSeatCase{"from 4 round to 1", {true, false, false, true}, 0, 4, 1, 2},
+        NextSeatCase{"inactive seats are skipped", {false, true, false, true}, 0, 2, 4, 2},
+        NextSeatCase{"a seat with all home is skipped", {true, true, true, false}, 2, 1, 3, 2},
+        NextSeatCase{"the start of a game", {false, false, true, true}, 0, 0, 3, 2},
+        NextSeatCase{"the only one left keeps it", {true, true, false, false}, 1, 2, 2, 1},
+        NextSeatCase{"nobody left", {false, true, false, false}, 2, 2, 0, 0}),
+    [](const auto& param) { return std::to_string(param.index); });
+
 TEST(ThrowsAgain, OnlyASix) {
     for (int dice = 1; dice <= 6; ++dice) {
         EXPECT_EQ(rules::throwsAgain(dice), dice == 6) << dice;
