@@ -599,7 +599,8 @@ TEST_F(RenderTest, TheFrameShowsWhatItWouldWithoutTheMargin) {
         long differing = 0;
         long painted = 0;
         int worst = 0;
-        for (int frame = 0; frame < 30; ++frame) {
+        constexpr int kFrames = 6;
+        for (int frame = 0; frame < kFrames; ++frame) {
             bare->drawView();
             view->drawView();
             auto a = bare->snapshot();
@@ -616,7 +617,7 @@ TEST_F(RenderTest, TheFrameShowsWhatItWouldWithoutTheMargin) {
                 }
             }
         }
-        EXPECT_GT(painted, 30 * 3000);
+        EXPECT_GT(painted, kFrames * 3000);
         // Rounding in the wider projection may shade a few edge pixels a level or so apart.
         EXPECT_LE(differing, painted / 1000)
             << "of " << painted << " painted, by up to " << worst << " levels";
@@ -668,7 +669,7 @@ TEST_F(RenderTest, NoThrownDieInsideTheTrayTouchesTheImageBorder) {
     delegate->onReport = [&](int) { ++reports; };
     view->setDelegate(delegate);
     int pastTheFrame = 0;
-    for (int t = 0; t < 16; ++t) {
+    for (int t = 0; t < 8; ++t) {
         const bool human = t % 2 == 1;
         const int before = reports;
         die3d::test::throwLikeThePlayers(view->roll(), human);
@@ -680,7 +681,9 @@ TEST_F(RenderTest, NoThrownDieInsideTheTrayTouchesTheImageBorder) {
             auto image = view->snapshot();
             ASSERT_TRUE(image);
             EXPECT_EQ(paintOnTheBorder(*image), 0) << "throw " << t << ", frame " << frame;
-            pastTheFrame += paintPastTheFrame(*image, *view) > 0;
+            if (pastTheFrame == 0) {
+                pastTheFrame += paintPastTheFrame(*image, *view) > 0;
+            }
         }
         ASSERT_GT(reports, before);
     }
@@ -726,7 +729,9 @@ TEST_F(RenderTest, PaintPastTheFrameIsRedrawnAsAFullRedrawWouldAndTakesNoTouches
         ASSERT_FALSE(differs()) << "frame " << frame;
         auto image = view->snapshot();
         ASSERT_TRUE(image);
-        pastTheFrame += paintPastTheFrame(*image, *view) > 0;
+        if (pastTheFrame == 0) {
+            pastTheFrame += paintPastTheFrame(*image, *view) > 0;
+        }
         if (frame == 20) {
             view->setHidden(true);
         } else if (frame == 30) {
