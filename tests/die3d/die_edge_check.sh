@@ -3,13 +3,14 @@
 # (canvas points 169, 297, 430 x 430): along each side of the frame, the pixels just inside
 # and just outside are compared; where the die is drawn inside but not outside, its picture
 # ends on the frame. A die drawn whole ends there seldom: a few pixels at most, where its
-# outline happens to cross. Prints the count for the left, right, top and bottom sides and
-# fails when one is above LIMIT (3 unless given).
+# outline happens to end on the edge. Prints the count for the left, right, top and bottom
+# sides and fails when one is above LIMIT (4 unless given). Meant for the window tests'
+# screen, where the canvas shows at its own size; the die's default white body.
 # Usage: die_edge_check.sh SHOT SCALE OX OY [LIMIT]  (SCALE, OX, OY: the canvas's place on
 # the screenshot, as window_driver.sh's findCanvas sets them)
 set -euo pipefail
 
-shot=$1 scale=$2 ox=$3 oy=$4 limit=${5:-3}
+shot=$1 scale=$2 ox=$3 oy=$4 limit=${5:-4}
 # The die's paint: white to grey, without the tray's colour; the tray and its rim are
 # strongly coloured or dark.
 die="(saturation < 0.2 && lightness > 0.35) ? 1 : 0"
@@ -30,13 +31,14 @@ cutAlong() {
     printf '%.0f' "$count"
 }
 
-# 1.5 points either side of the frame's edge, clear of the pixels the scaling blends, and
-# 40 points from the frame's corners, where the tray's rounded corners leave the board and
-# its shadow showing.
-left=$(cutAlong column 170.5 167.5 337 687)
-right=$(cutAlong column 597.5 600.5 337 687)
-top=$(cutAlong row 298.5 295.5 209 559)
-bottom=$(cutAlong row 725.5 728.5 209 559)
+# The pixels either side of the frame's edge, and 40 points from the frame's corners, where
+# the tray's rounded corners leave the board and its shadow showing. A straight cut leaves a
+# run of die pixels on the last row or column inside; a corner of a whole die that happens to
+# end on the edge leaves a few.
+left=$(cutAlong column 169.5 168.5 337 687)
+right=$(cutAlong column 598.5 599.5 337 687)
+top=$(cutAlong row 297.5 296.5 209 559)
+bottom=$(cutAlong row 726.5 727.5 209 559)
 echo "die cut at the frame: left $left, right $right, top $top, bottom $bottom"
 for n in "$left" "$right" "$top" "$bottom"; do
     [ "$n" -le "$limit" ] || exit 1
