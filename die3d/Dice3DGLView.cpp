@@ -25,9 +25,6 @@
 
 namespace {
 
-// 0.1 x tan 30 degrees: a horizontal field of view of 60 degrees at the near plane.
-constexpr float kFrustumHalfWidth = 0.057735026f;
-
 const GLfloat kBodyAmbient[] = {0.15f, 0.15f, 0.15f, 1.0f};
 const GLfloat kPipAmbient[] = {0, 0, 0, 1};
 
@@ -103,6 +100,7 @@ bool Dice3DGLView::initGLES(const Options& options, std::string* error) {
         *error = "the OpenGL ES 1 context cannot be made current";
         return false;
     }
+    drawMargin_ = std::max(0.0, options.drawMargin);
     if (!createFramebuffer()) {
         *error = "the framebuffer of " + std::to_string(backingWidth) + " x " +
                  std::to_string(backingHeight) + " pixels is incomplete";
@@ -121,13 +119,17 @@ bool Dice3DGLView::createFramebuffer() {
     f.genRenderbuffers(1, &viewRenderbuffer);
     f.bindFramebuffer(GL_FRAMEBUFFER_OES, viewFramebuffer);
     f.bindRenderbuffer(GL_RENDERBUFFER_OES, viewRenderbuffer);
-    // The drawable is the view's size in pixels.
+    framebufferClear_ = false; // new storage holds anything
+    // The drawable is the view's size in pixels and the margin all round.
     const double scale = contentScaleFactor();
-    const auto width = static_cast<GLsizei>(std::lround(bounds().width() * scale));
-    const auto height = static_cast<GLsizei>(std::lround(bounds().height() * scale));
+    marginPixels_ = marginPixelsAt(scale);
+    const auto frameWidth = static_cast<GLsizei>(std::lround(bounds().width() * scale));
+    const auto frameHeight = static_cast<GLsizei>(std::lround(bounds().height() * scale));
+    const GLsizei width = frameWidth + 2 * marginPixels_;
+    const GLsizei height = frameHeight + 2 * marginPixels_;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_OES, &maxSize);
-    if (width > 0 && height > 0 && width <= maxSize && height <= maxSize) {
+    if (frameWidth > 0 && frameHeight > 0 && width <= maxSize && height <= maxSize) {
         f.renderbufferStorage(GL_RENDERBUFFER_OES, GL_RGBA8_OES, width, height);
     }
     f.framebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
@@ -147,6 +149,10 @@ bool Dice3DGLView::createFramebuffer() {
                               depthRenderbuffer);
     f.bindRenderbuffer(GL_RENDERBUFFER_OES, viewRenderbuffer);
     return f.checkFramebufferStatus(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
+}
+
+int Dice3DGLView::marginPixelsAt(double scale) const {
+    return static_cast<int>(std::lround(drawMargin_ * scale));
 }
 
 void Dice3DGLView::destroyFramebuffer() {
@@ -271,9 +277,14 @@ void Dice3DGLView::setupViewRender() {
     const float scale = screenRenderScale();
     const float w = static_cast<float>(frame().width()) * scale;
     const float h = static_cast<float>(frame().height()) * scale;
-    const float t = kFrustumHalfWidth;
-    glFrustumf(-t, t, -t * h / w, t * h / w, 0.1f, 100.0f);
-    glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+    // The frame's frustum carried on over the margin: the frame's pixels see what they would
+    // in a framebuffer of the frame's size.
+    const auto margin = static_cast<float>(marginPixelsAt(scale));
+    const DieFrustum frustum = dieFrustum(w, h, margin);
+    glFrustumf(frustum.left, frustum.right, frustum.bottom, frustum.top, frustum.zNear,
+               frustum.zFar);
+    glViewport(0, 0, static_cast<GLsizei>(w) + static_cast<GLsizei>(2 * margin),
+               static_cast<GLsizei>(h) + static_cast<GLsizei>(2 * margin));
     glGetIntegerv(GL_VIEWPORT, viewport_.data());
     glGetFloatv(GL_PROJECTION_MATRIX, projection_.data());
 
@@ -346,7 +357,19 @@ void Dice3DGLView::setupViewRender() {
 }
 
 void Dice3DGLView::drawViewRender() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The die covers a small part of the framebuffer: outside where the last frame drawn
+    // could paint, colour and depth are still clear.
+    if (!framebufferClear_) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        framebufferClear_ = true;
+    } else if (!drawnBox_.isEmpty()) {
+        glEnable(GL_SCISSOR_TEST);
+        // GL's rows run bottom up.
+        glScissor(drawnBox_.x0, backingHeight - drawnBox_.y1, drawnBox_.x1 - drawnBox_.x0,
+                  drawnBox_.y1 - drawnBox_.y0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
     drawnBox_ = {};
     for (btRigidBody* body : gObj3D->bodies) {
         btTransform pose;
@@ -417,8 +440,6 @@ bool Dice3DGLView::ensureFrameSurface() {
     // A new surface is clear all over.
     frameSurface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, backingWidth, backingHeight);
     paintBox_ = {};
-    readBuffer_.assign(static_cast<size_t>(backingWidth) * static_cast<size_t>(backingHeight) * 4,
-                       0);
     return cairo_surface_status(frameSurface_) == CAIRO_STATUS_SUCCESS;
 }
 
@@ -439,6 +460,11 @@ bool Dice3DGLView::readBack() {
         const int width = box.x1 - box.x0;
         const int height = box.y1 - box.y0;
         context->fbo().bindFramebuffer(GL_FRAMEBUFFER_OES, viewFramebuffer);
+        // As large as the largest part read so far: the die covers little of the margin.
+        const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+        if (readBuffer_.size() < bytes) {
+            readBuffer_.resize(bytes);
+        }
         const bool bgra = context->canReadBGRA();
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         // GL's rows run bottom up: the box's last row is GL's first.
@@ -474,7 +500,7 @@ bool Dice3DGLView::readBack() {
         cairo_surface_mark_dirty(frameSurface_);
     }
     paintBox_ = maxX < 0 ? pf::PixelRect{} : pf::PixelRect{minX, minY, maxX + 1, maxY + 1};
-    const pf::Rect b = bounds();
+    const pf::Rect b = drawingExtent(bounds());
     const double sx = b.width() / backingWidth;
     const double sy = b.height() / backingHeight;
     dieBox_ = maxX < 0 ? pf::Rect()
@@ -483,14 +509,19 @@ bool Dice3DGLView::readBack() {
     return true;
 }
 
+pf::Rect Dice3DGLView::drawingExtent(const pf::Rect& bounds) const {
+    return bounds.insetBy(-drawMargin_, -drawMargin_);
+}
+
 void Dice3DGLView::draw(cairo_t* cr, const pf::Rect& bounds, double opacity) {
     readBack();
     if (!frameSurface_ || backingWidth <= 0 || backingHeight <= 0) {
         return;
     }
+    const pf::Rect extent = drawingExtent(bounds);
     cairo_save(cr);
-    cairo_translate(cr, bounds.x(), bounds.y());
-    cairo_scale(cr, bounds.width() / backingWidth, bounds.height() / backingHeight);
+    cairo_translate(cr, extent.x(), extent.y());
+    cairo_scale(cr, extent.width() / backingWidth, extent.height() / backingHeight);
     cairo_set_source_surface(cr, frameSurface_, 0, 0);
     cairo_paint_with_alpha(cr, opacity);
     cairo_restore(cr);

@@ -26,11 +26,21 @@ class OffscreenContext;
 } // namespace pf
 
 // The real die view: GL ES 1.1 on an offscreen context draws the die into a framebuffer
-// object of the view's pixel size; the pixels are read back and drawn by the compositor.
+// object of the view's pixel size and a margin all round; the pixels are read back and drawn
+// by the compositor. The frame maps through the camera as a framebuffer of the frame's size
+// would; the margin carries the same projection on, so a die bouncing up by a wall of its
+// tray, which reaches past the frame, is drawn whole over the tray's rim. Touches count only
+// inside the frame.
 class Dice3DGLView final : public Dice3D {
     struct Token {};
 
 public:
+    // Points drawn beyond the frame on every side. A die inside its tray reaches at most
+    // 1.443 half-widths from the centre (a corner touching the ceiling against a wall:
+    // 2.5 / (3 tan 30 degrees)); 430-point frame: 95 points more, and a few for the ring of
+    // pixels rasterisation adds.
+    static constexpr double kDrawMargin = 100.0;
+
     struct Options {
         // Makes the GL context (OffscreenContext::create when empty).
         std::function<std::unique_ptr<pf::gl::OffscreenContext>(std::string* error)> makeContext;
@@ -38,6 +48,8 @@ public:
         std::function<void()> beforeFirstFrame;
         // Shared corners drawn once through index buffers (tests compare with false).
         bool indexedMeshes = true;
+        // Points drawn beyond the frame (tests draw with none to compare).
+        double drawMargin = kDrawMargin;
     };
 
     // The view with its first frame drawn; nullptr, with one line on stderr, when the GL
@@ -55,6 +67,8 @@ public:
 
     void layoutSubviews() override;
     void draw(cairo_t* cr, const pf::Rect& bounds, double opacity) override;
+    // The bounds and the margin all round.
+    pf::Rect drawingExtent(const pf::Rect& bounds) const override;
     void touchesBegan(pf::Touch& touch) override;
     void touchesMoved(pf::Touch& touch) override;
     void touchesEnded(pf::Touch& touch) override;
@@ -66,16 +80,20 @@ public:
     // The last frame's pixels copied to the compositor's surface (done when drawn anyway);
     // false when there was nothing new or it could not be read.
     bool readBack();
-    // The last frame as an image (reads it back first).
+    // The last frame as an image of the drawing extent, margin included (reads it back first).
     std::shared_ptr<pf::Image> snapshot();
 
     bool isAnimating() const { return animationTimer != nullptr; }
     uint64_t frameCount() const { return frames_; }
     // Frames the GL drew (the others showed a die that looked the same).
     uint64_t drawnFrameCount() const { return drawnFrames_; }
+    // The framebuffer, margin included.
     int pixelWidth() const { return backingWidth; }
     int pixelHeight() const { return backingHeight; }
+    // Pixels of the framebuffer outside the frame on each side.
+    int marginPixels() const { return marginPixels_; }
     GLint viewport(int index) const { return viewport_[static_cast<size_t>(index)]; }
+    const std::array<GLfloat, 16>& projectionMatrix() const { return projection_; }
     CObjRender& scene() { return *gObj3D; }
     Dice3DRoll& roll() { return *roll_; }
 
@@ -88,12 +106,16 @@ private:
     // With an index buffer, `indices` of them; else `vertices` in order.
     void drawPass(GLuint buffer, GLuint indexBuffer, int vertices, int indices, long normalOffset,
                   const float* diffuse, const float* ambient);
+    // The margin in whole pixels at a scale, so the frame's pixels fall on pixels.
+    int marginPixelsAt(double scale) const;
     bool ensureFrameSurface();
     // Whether this frame shows the die as the last one drawn did (and, if not, remembers it).
     bool presentedLooksTheSame();
 
     int backingWidth = 0;
     int backingHeight = 0;
+    double drawMargin_ = kDrawMargin;
+    int marginPixels_ = 0;
     std::unique_ptr<pf::gl::OffscreenContext> context;
     GLuint viewRenderbuffer = 0;
     GLuint viewFramebuffer = 0;
@@ -124,8 +146,9 @@ private:
 
     std::array<GLint, 4> viewport_{0, 0, 0, 0};
     std::array<GLfloat, 16> projection_{};
-    pf::PixelRect drawnBox_; // where the last frame drawn can have paint
-    pf::PixelRect paintBox_; // where the surface has paint
+    pf::PixelRect drawnBox_;        // where the last frame drawn can have paint
+    bool framebufferClear_ = false; // nothing painted outside drawnBox_
+    pf::PixelRect paintBox_;        // where the surface has paint
     // Read-back: GL rows (bottom up) of the part read land here, then upright in the surface.
     std::vector<unsigned char> readBuffer_;
     cairo_surface_t* frameSurface_ = nullptr;

@@ -42,3 +42,31 @@ pf::PixelRect unitCubePixelBox(const std::array<float, 16>& modelview,
                       clampTo(height - std::floor(minY) + margin, height)};
     return box.isEmpty() ? pf::PixelRect{} : box;
 }
+
+DieFrustum dieFrustum(float frameWidth, float frameHeight, float margin) {
+    // 0.1 x tan 30 degrees: half the frame's width at the near plane.
+    constexpr float t = 0.057735026f;
+    const float wide = (frameWidth + 2 * margin) / frameWidth;
+    const float high = (frameHeight + 2 * margin) / frameHeight;
+    DieFrustum f;
+    f.left = -t * wide;
+    f.right = t * wide;
+    f.bottom = -t * frameHeight / frameWidth * high;
+    f.top = t * frameHeight / frameWidth * high;
+    return f;
+}
+
+std::array<float, 16> frustumMatrix(const DieFrustum& f) {
+    const float w = f.right - f.left;
+    const float h = f.top - f.bottom;
+    const float d = f.zFar - f.zNear;
+    std::array<float, 16> m{};
+    m[0] = 2 * f.zNear / w;
+    m[5] = 2 * f.zNear / h;
+    m[8] = (f.right + f.left) / w;
+    m[9] = (f.top + f.bottom) / h;
+    m[10] = -(f.zFar + f.zNear) / d;
+    m[11] = -1;
+    m[14] = -2 * f.zFar * f.zNear / d;
+    return m;
+}

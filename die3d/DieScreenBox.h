@@ -13,3 +13,18 @@ pf::PixelRect unitCubePixelBox(const std::array<float, 16>& modelview,
                                const std::array<float, 16>& projection,
                                const std::array<int, 4>& viewport, int width, int height,
                                int margin);
+
+// The die's frustum: a horizontal field of view of 60 degrees across a frame of
+// frameWidth x frameHeight pixels, carried on over `margin` pixels beyond it on every side,
+// so the frame's pixels see the same as without the margin. Near 0.1, far 100.
+struct DieFrustum {
+    float left = 0;
+    float right = 0;
+    float bottom = 0;
+    float top = 0;
+    float zNear = 0.1f;
+    float zFar = 100.0f;
+};
+DieFrustum dieFrustum(float frameWidth, float frameHeight, float margin);
+// The matrix glFrustumf multiplies by (column-major).
+std::array<float, 16> frustumMatrix(const DieFrustum& f);

@@ -4,11 +4,13 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <vector>
 
 class CObjRender;
+class Dice3DRoll;
 
 namespace die3d::test {
 
@@ -37,5 +39,15 @@ btQuaternion rotationPuttingUp(const btVector3& faceNormal);
 void placeDie(CObjRender& scene, const btQuaternion& rotation);
 // Outward normals of the faces that show 1 to 6 (index value - 1).
 btVector3 faceNormalOfValue(int value);
+
+// A throw as the game makes it: the computer's, or a human's flick of 100 points in a
+// direction drawn from the seeded random source.
+void throwLikeThePlayers(Dice3DRoll& roll, bool human);
+// The die resting in the given pose, at rest.
+void placeDie(CObjRender& scene, const btTransform& pose);
+// The model-view matrix the die is drawn with (the camera, then the die's pose).
+std::array<float, 16> dieModelview(const CObjRender& scene);
+// All of the die's cube lies inside the closed tray (not sunk into a wall or the ceiling).
+bool dieInsideTray(const CObjRender& scene);
 
 } // namespace die3d::test

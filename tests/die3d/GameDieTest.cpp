@@ -7,8 +7,10 @@
 #include "game/controller/PawnfareViewController.h"
 #include "platform/foundation/Random.h"
 #include "platform/ui/AlertPresenter.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "shared/SDC.h"
+#include "tests/die3d/DieTestSupport.h"
 #include "tests/game/BoardTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +97,32 @@ TEST_F(GameDieTest, AComputerThrowsByItselfAndAHumanFlicksTheDie) {
     EXPECT_EQ(recorder.values[1].seat, 2);
     EXPECT_EQ(recorder.values[1].value, die->scene().diceValue);
     EXPECT_FALSE(trayShown());
+}
+
+// A die bouncing up by the tray's wall lies past its view's frame, over the tray's rim:
+// the board shows it whole there, not cut off along the frame's edge.
+TEST_F(GameDieTest, ADieUpByTheWallShowsOverTheTraysRim) {
+    ASSERT_NE(die, nullptr);
+    controller->dice3DBoardVisible(true);
+    die->stopAnimation();
+    auto look = [&](const btVector3& centre) {
+        die3d::test::placeDie(die->scene(),
+                              btTransform(btQuaternion(btVector3(0, 1, 0), 0.5f), centre));
+        die->drawView();
+        return harness.screenshot();
+    };
+    auto resting = look({0, -4.74f, 0});
+    // Against the +x wall, which the camera shows on the left, under the ceiling.
+    auto up = look({2.0f, -2.5f, 0});
+    ASSERT_TRUE(resting && up);
+    const pf::Rect frame = die->frame();
+    int changedOutside = 0;
+    for (int y = static_cast<int>(frame.minY()); y < static_cast<int>(frame.maxY()); ++y) {
+        for (int x = static_cast<int>(frame.minX()) - 60; x < static_cast<int>(frame.minX()); ++x) {
+            changedOutside += !(resting->pixelAt(x, y) == up->pixelAt(x, y));
+        }
+    }
+    EXPECT_GT(changedOutside, 500);
 }
 
 } // namespace

@@ -1,18 +1,23 @@
 #include "die3d/CObjRender.h"
 #include "die3d/Dice3DGLView.h"
 #include "die3d/Dice3DRoll.h"
+#include "die3d/DieScreenBox.h"
 #include "platform/foundation/Random.h"
 #include "platform/gl/OffscreenContext.h"
+#include "platform/render/Compositor.h"
 #include "platform/ui/Image.h"
 #include "tests/die3d/DieTestSupport.h"
 #include "tests/support/FoundationTest.h"
 #include "tests/support/HeadlessHarness.h"
 
 #include <GLES/gl.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +29,13 @@ using die3d::test::rotationPuttingUp;
 namespace {
 
 constexpr pf::Rect kFrame{0, 0, 430, 430};
+// The framebuffer's pixels beyond the frame on each side, at scale 1.
+constexpr int kMargin = static_cast<int>(Dice3DGLView::kDrawMargin);
+
+// A pixel of the frame's own area (frame pixels, top row first) in a snapshot.
+pf::Pixel inFrame(const pf::Image& image, const Dice3DGLView& view, int x, int y) {
+    return image.pixelAt(x + view.marginPixels(), y + view.marginPixels());
+}
 
 int luminance(const pf::Pixel& p) {
     return (p.r * 30 + p.g * 59 + p.b * 11) / 100;
@@ -134,9 +146,9 @@ TEST_F(RenderTest, EachFaceUpShowsItsPipsWithTransparentCorners) {
         // The top face spans about 71 pixels; pips lie within 26 of its centre.
         EXPECT_EQ(countDarkBlobs(*image, 30, 8), value);
         for (auto [x, y] : {std::pair{0, 0}, {429, 0}, {0, 429}, {429, 429}, {60, 215}}) {
-            EXPECT_EQ(image->pixelAt(x, y).a, 0) << x << "," << y;
+            EXPECT_EQ(inFrame(*image, *view, x, y).a, 0) << x << "," << y;
         }
-        EXPECT_EQ(image->pixelAt(215, 215).a, 255);
+        EXPECT_EQ(inFrame(*image, *view, 215, 215).a, 255);
     }
 }
 
@@ -159,10 +171,10 @@ TEST_F(RenderTest, ColourSchemesLightBodyAndPips) {
         const Expected& e = expected[scheme];
         // Face 2 up: the centre is body; face 1 up: the centre is the pip's middle.
         auto body = renderFace(*view, 2);
-        expectColour(body->pixelAt(215, 215), e.body[0], e.body[1], e.body[2],
+        expectColour(inFrame(*body, *view, 215, 215), e.body[0], e.body[1], e.body[2],
                      "body of scheme " + std::to_string(scheme));
         auto pip = renderFace(*view, 1);
-        expectColour(pip->pixelAt(215, 215), e.pip[0], e.pip[1], e.pip[2],
+        expectColour(inFrame(*pip, *view, 215, 215), e.pip[0], e.pip[1], e.pip[2],
                      "pip of scheme " + std::to_string(scheme));
     }
     view->SetDice3DColor(7);
@@ -177,10 +189,12 @@ TEST_F(RenderTest, ViewportFollowsTheScreenScale) {
         pf::test::HeadlessHarness harness(scale);
         auto view = makeView();
         ASSERT_TRUE(view);
-        EXPECT_EQ(view->pixelWidth(), 430 * (i + 1));
-        EXPECT_EQ(view->pixelHeight(), 430 * (i + 1));
-        EXPECT_EQ(view->viewport(2), 430 * (i + 1));
-        EXPECT_EQ(view->viewport(3), 430 * (i + 1));
+        const int side = (430 + 2 * kMargin) * (i + 1);
+        EXPECT_EQ(view->marginPixels(), kMargin * (i + 1));
+        EXPECT_EQ(view->pixelWidth(), side);
+        EXPECT_EQ(view->pixelHeight(), side);
+        EXPECT_EQ(view->viewport(2), side);
+        EXPECT_EQ(view->viewport(3), side);
         auto image = renderFace(*view, 3);
         widths[i] = opaqueWidth(*image);
         if (i == 1) {
@@ -358,8 +372,8 @@ TEST_F(RenderTest, AStillDieIsNotHandedOverAgainButARollingOneIs) {
     int differing = 0;
     for (int y = 0; y < 430; y += 2) {
         for (int x = 0; x < 430; x += 2) {
-            differing +=
-                !(shown->pixelAt(x, y) == latest->pixelAt(x, y)) && latest->pixelAt(x, y).a == 255;
+            const pf::Pixel frame = inFrame(*latest, *view, x, y);
+            differing += !(shown->pixelAt(x, y) == frame) && frame.a == 255;
         }
     }
     EXPECT_EQ(differing, 0);
@@ -483,17 +497,20 @@ TEST_F(RenderTest, TheFrameHandedOverIsTheWholeFramebuffer) {
     pf::test::HeadlessHarness harness(1.0);
     auto view = makeView();
     ASSERT_TRUE(view);
-    std::vector<unsigned char> rgba(static_cast<size_t>(430 * 430 * 4));
+    const int side = view->pixelWidth();
+    ASSERT_EQ(view->pixelHeight(), side);
+    std::vector<unsigned char> rgba(static_cast<size_t>(side * side * 4));
     auto expectWhole = [&](const std::string& what) {
         auto shown = view->snapshot();
         ASSERT_TRUE(shown);
         // The view's framebuffer is bound after its frame.
-        glReadPixels(0, 0, 430, 430, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         int differing = 0;
         int painted = 0;
-        for (int y = 0; y < 430; ++y) {
-            for (int x = 0; x < 430; ++x) {
-                const unsigned char* p = &rgba[static_cast<size_t>(((429 - y) * 430 + x) * 4)];
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const unsigned char* p =
+                    &rgba[static_cast<size_t>(((side - 1 - y) * side + x) * 4)];
                 const uint32_t a = p[3];
                 auto un = [a](uint32_t c) {
                     return static_cast<uint8_t>(
@@ -522,6 +539,209 @@ TEST_F(RenderTest, TheFrameHandedOverIsTheWholeFramebuffer) {
     placeDie(view->scene(), rotationPuttingUp(faceNormalOfValue(6)));
     view->drawView();
     expectWhole("placed");
+}
+
+} // namespace
+
+namespace {
+
+// Paint on the outermost rows and columns of a snapshot: the die there would be cut.
+int paintOnTheBorder(const pf::Image& image) {
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    int painted = 0;
+    for (int x = 0; x < w; ++x) {
+        painted += (image.pixelAt(x, 0).a != 0) + (image.pixelAt(x, h - 1).a != 0);
+    }
+    for (int y = 1; y < h - 1; ++y) {
+        painted += (image.pixelAt(0, y).a != 0) + (image.pixelAt(w - 1, y).a != 0);
+    }
+    return painted;
+}
+
+// Paint outside the frame's own area.
+int paintPastTheFrame(const pf::Image& image, const Dice3DGLView& view) {
+    const int m = view.marginPixels();
+    int painted = 0;
+    for (int y = 0; y < image.pixelHeight(); ++y) {
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            const bool inside =
+                x >= m && y >= m && x < image.pixelWidth() - m && y < image.pixelHeight() - m;
+            painted += !inside && image.pixelAt(x, y).a != 0;
+        }
+    }
+    return painted;
+}
+
+// The margin carries the frame's projection on: inside the frame the pixels are those a
+// framebuffer of the frame's size shows, frame after frame of a roll.
+TEST_F(RenderTest, TheFrameShowsWhatItWouldWithoutTheMargin) {
+    for (double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        pf::test::HeadlessHarness harness(scale);
+        Dice3DGLView::Options none;
+        none.drawMargin = 0;
+        auto bare = Dice3DGLView::create(kFrame, none);
+        auto view = makeView();
+        ASSERT_TRUE(bare && view);
+        EXPECT_EQ(bare->marginPixels(), 0);
+        EXPECT_EQ(view->marginPixels(), static_cast<int>(kMargin * scale));
+        const std::array<float, 16> projection = frustumMatrix(
+            dieFrustum(static_cast<float>(430 * scale), static_cast<float>(430 * scale),
+                       static_cast<float>(kMargin * scale)));
+        for (size_t i = 0; i < 16; ++i) {
+            EXPECT_NEAR(view->projectionMatrix()[i], projection[i], 1e-5) << i;
+        }
+        EXPECT_EQ(view->drawingExtent(view->bounds()),
+                  pf::Rect(-kMargin, -kMargin, 430 + 2 * kMargin, 430 + 2 * kMargin));
+        for (Dice3DGLView* v : {bare.get(), view.get()}) {
+            v->roll().processTouchWithStartAndEnd({100, 300}, {300, 320});
+        }
+        long differing = 0;
+        long painted = 0;
+        int worst = 0;
+        constexpr int kFrames = 6;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            bare->drawView();
+            view->drawView();
+            auto a = bare->snapshot();
+            auto b = view->snapshot();
+            ASSERT_TRUE(a && b);
+            for (int y = 0; y < a->pixelHeight(); ++y) {
+                for (int x = 0; x < a->pixelWidth(); ++x) {
+                    const pf::Pixel p = a->pixelAt(x, y);
+                    const pf::Pixel q = inFrame(*b, *view, x, y);
+                    differing += !(p == q);
+                    painted += p.a != 0;
+                    worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g),
+                                      std::abs(p.b - q.b), std::abs(p.a - q.a)});
+                }
+            }
+        }
+        EXPECT_GT(painted, kFrames * 3000);
+        // Rounding in the wider projection may shade a few edge pixels a level or so apart.
+        EXPECT_LE(differing, painted / 1000)
+            << "of " << painted << " painted, by up to " << worst << " levels";
+    }
+}
+
+// A die touching the ceiling against a wall, the highest and widest it reaches inside its
+// tray, lies partly past the frame and is drawn whole: nothing on the image's border.
+TEST_F(RenderTest, ADieUpByAWallIsDrawnWholePastTheFrame) {
+    struct Case {
+        const char* what;
+        btVector3 centre;
+        float turn; // about y
+    };
+    const Case cases[] = {
+        {"under the ceiling by the +x wall", {2.0f, -2.5f, 0}, 0},
+        {"under the ceiling by the -z wall", {0, -2.5f, -2.0f}, 0},
+        {"under the ceiling in a corner", {-2.0f, -2.5f, 2.0f}, 0},
+        {"turned in a corner", {1.79f, -2.5f, -1.79f}, SIMD_PI / 4},
+        {"resting by the +z wall", {0.5f, -4.75f, 2.0f}, 0},
+    };
+    for (double scale : {1.0, 2.0}) {
+        pf::test::HeadlessHarness harness(scale);
+        auto view = makeView();
+        ASSERT_TRUE(view);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at scale " + std::to_string(scale));
+            die3d::test::placeDie(view->scene(),
+                                  btTransform(btQuaternion(btVector3(0, 1, 0), c.turn), c.centre));
+            view->drawView();
+            auto image = view->snapshot();
+            ASSERT_TRUE(image);
+            EXPECT_EQ(paintOnTheBorder(*image), 0);
+            if (c.centre.y() > -3) {
+                EXPECT_GT(paintPastTheFrame(*image, *view), 100 * scale * scale);
+            }
+        }
+    }
+}
+
+// Seeded throws of both kinds as the game makes them, drawn frame by frame: whenever the
+// die lies inside its tray, rolling or at rest, nothing is drawn on the image's border.
+TEST_F(RenderTest, NoThrownDieInsideTheTrayTouchesTheImageBorder) {
+    pf::test::HeadlessHarness harness(1.0);
+    auto view = makeView();
+    ASSERT_TRUE(view);
+    int reports = 0;
+    auto delegate = std::make_shared<RecordingDelegate>();
+    delegate->onReport = [&](int) { ++reports; };
+    view->setDelegate(delegate);
+    int pastTheFrame = 0;
+    for (int t = 0; t < 8; ++t) {
+        const bool human = t % 2 == 1;
+        const int before = reports;
+        die3d::test::throwLikeThePlayers(view->roll(), human);
+        for (int frame = 0; reports == before && frame < Dice3DRoll::kRollTimeoutFrames; ++frame) {
+            view->drawView();
+            if (!die3d::test::dieInsideTray(view->scene())) {
+                continue;
+            }
+            auto image = view->snapshot();
+            ASSERT_TRUE(image);
+            EXPECT_EQ(paintOnTheBorder(*image), 0) << "throw " << t << ", frame " << frame;
+            if (pastTheFrame == 0) {
+                pastTheFrame += paintPastTheFrame(*image, *view) > 0;
+            }
+        }
+        ASSERT_GT(reports, before);
+    }
+    EXPECT_GT(pastTheFrame, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The die drawn past its frame on a board: every frame the compositor redraws only where
+// the die was and is, and the picture is still the one a full redraw makes, through a roll
+// that leaves the frame, hiding and showing. Touches beyond the frame are not the die's.
+TEST_F(RenderTest, PaintPastTheFrameIsRedrawnAsAFullRedrawWouldAndTakesNoTouches) {
+    pf::test::HeadlessHarness harness(1.0);
+    pf::Compositor incremental{pf::Size(768, 1024), 1.0};
+    pf::Compositor full{pf::Size(768, 1024), 1.0};
+    incremental.setRootView(harness.rootPtr());
+    full.setRootView(harness.rootPtr());
+    auto board = std::make_shared<pf::View>(pf::Rect(0, 0, 768, 1024));
+    board->setBackgroundColor(pf::Color(0.2, 0.5, 0.3));
+    harness.root().addSubview(board);
+    auto view = makeView({169, 297, 430, 430});
+    ASSERT_TRUE(view);
+    board->addSubview(view);
+    auto differs = [&] {
+        incremental.renderIfNeeded();
+        full.render();
+        cairo_surface_t* a = incremental.surface();
+        cairo_surface_t* b = full.surface();
+        cairo_surface_flush(a);
+        cairo_surface_flush(b);
+        const size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(a)) *
+                             static_cast<size_t>(cairo_image_surface_get_height(a));
+        return std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
+                           bytes) != 0;
+    };
+    ASSERT_FALSE(differs());
+    int pastTheFrame = 0;
+    view->roll().processTouchWithStartAndEnd({100, 100}, {420, 400});
+    for (int frame = 0; frame < 60; ++frame) {
+        view->drawView();
+        ASSERT_FALSE(differs()) << "frame " << frame;
+        auto image = view->snapshot();
+        ASSERT_TRUE(image);
+        if (pastTheFrame == 0) {
+            pastTheFrame += paintPastTheFrame(*image, *view) > 0;
+        }
+        if (frame == 20) {
+            view->setHidden(true);
+        } else if (frame == 30) {
+            view->setHidden(false);
+        }
+    }
+    EXPECT_GT(pastTheFrame, 0) << "the roll never left the frame";
+    EXPECT_EQ(harness.root().hitTest({200, 500}), view.get());
+    EXPECT_EQ(harness.root().hitTest({150, 500}), board.get());
+    EXPECT_EQ(harness.root().hitTest({384, 280}), board.get());
 }
 
 } // namespace
