@@ -2,9 +2,10 @@
 // the main loop as the game does while a page loads (a pass, then a full frame, at 60 frames
 // a second), then scrolls it to the middle and the end. Prints for each page the longest
 // main-thread pass (run-loop work plus the frame) while it loads and while it scrolls, the
-// time until the load finished, the decoded image bytes and the peak resident set.
+// time until the load finished, the time the layout worker spent on it, the decoded image
+// bytes and the peak resident set. --only runs the pages whose name holds the text.
 //
-//   web_page_bench [--rows N] [--image-side N]
+//   web_page_bench [--rows N] [--image-side N] [--only TEXT]
 #include "platform/foundation/HttpSession.h"
 #include "platform/ui/HtmlLayoutWorker.h"
 #include "platform/ui/WebView.h"
@@ -44,11 +45,14 @@ double millisecondsSince(Clock::time_point start) {
 int main(int argc, char** argv) {
     int rows = 60000;
     int imageSide = 4096;
+    std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--rows") == 0) {
             rows = std::atoi(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--image-side") == 0) {
             imageSide = std::atoi(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--only") == 0) {
+            only = argv[i + 1];
         }
     }
     pf::test::ManualRunLoop loop;
@@ -77,9 +81,13 @@ int main(int argc, char** argv) {
         harness.compositor().render();
         warmUp->removeFromSuperview();
     }
-    std::printf("%-20s %9s %12s %12s %10s %12s %10s\n", "page", "bytes", "loading ms",
-                "scrolling ms", "load s", "images MiB", "peak MiB");
+    std::printf("%-20s %9s %12s %12s %10s %10s %12s %10s\n", "page", "bytes", "loading ms",
+                "scrolling ms", "load s", "layout s", "images MiB", "peak MiB");
     for (size_t index = 0; index < pages.size(); ++index) {
+        if (pages[index].name.find(only) == std::string::npos) {
+            continue;
+        }
+        const double busyBefore = pf::HtmlLayoutWorker::shared().busySeconds();
         auto delegate = std::make_shared<Delegate>();
         auto web = std::make_shared<pf::WebView>(pf::Rect{251, 311, 266, 390});
         web->setDelegate(delegate);
@@ -112,9 +120,9 @@ int main(int argc, char** argv) {
                 {0, web->scrollView().maximumContentOffset().y * share});
             pass();
         }
-        std::printf("%-20s %9zu %12.1f %12.1f %10.2f %12.1f %10.1f%s%s\n",
+        std::printf("%-20s %9zu %12.1f %12.1f %10.2f %10.2f %12.1f %10.1f%s%s\n",
                     pages[index].name.c_str(), pages[index].html.size(), longestLoading, longest,
-                    loadSeconds,
+                    loadSeconds, pf::HtmlLayoutWorker::shared().busySeconds() - busyBefore,
                     web->decodedImageBytes() / 1048576.0, pf::test::peakRss() / 1048576.0,
                     delegate->failure.empty() ? "" : "  failed: ", delegate->failure.c_str());
         std::fflush(stdout);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -51,16 +52,20 @@ public:
     void waitUntilIdle();
     // Whether the calling thread is a layout worker's.
     static bool isWorkerThread();
+    // Time spent in jobs so far, the one under way included (benchmarks).
+    double busySeconds() const;
 
 private:
     static void* threadMain(void* self);
     void runJobs();
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::deque<std::function<void()>> jobs_;
     bool busy_ = false;
+    std::chrono::steady_clock::duration busyTime_{};
+    std::chrono::steady_clock::time_point jobStart_{};
     bool stopping_ = false;
     bool started_ = false;
     pthread_t thread_{};
