@@ -85,8 +85,8 @@ bool readRules(std::string_view text, size_t base,
 
 // The end of a name (identifier) that starts at text[at].
 size_t nameEnd(std::string_view text, size_t at) {
-    while (at < text.size() && text.substr(at, 1).find_first_of(" \n\r\t\f>+~.#[:,(") ==
-                                    std::string_view::npos) {
+    while (at < text.size() &&
+           text.substr(at, 1).find_first_of(" \n\r\t\f>+~.#[:,(") == std::string_view::npos) {
         ++at;
     }
     return at;
@@ -162,10 +162,10 @@ CssSelector parseCssSelector(std::string_view text) {
     while (i < text.size()) {
         if (isCssSpace(text[i]) || text[i] == '>' || text[i] == '+' || text[i] == '~') {
             if (!isCssSpace(text[i]) || combinator == 0) {
-                combinator = text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
-                                     text[i] == '\f'
-                                 ? ' '
-                                 : text[i];
+                combinator =
+                    text[i] == '\t' || text[i] == '\n' || text[i] == '\r' || text[i] == '\f'
+                        ? ' '
+                        : text[i];
             }
             ++i;
             continue;

@@ -27,9 +27,8 @@ struct Nesting {
 
 bool startsContext(const litehtml::element::ptr& el) {
     const litehtml::style_display display = el->get_display();
-    return el->get_float() != litehtml::float_none ||
-           display == litehtml::display_inline_block || display == litehtml::display_table ||
-           display == litehtml::display_inline_table ||
+    return el->get_float() != litehtml::float_none || display == litehtml::display_inline_block ||
+           display == litehtml::display_table || display == litehtml::display_inline_table ||
            display == litehtml::display_table_cell ||
            el->get_element_position() == litehtml::element_position_absolute ||
            el->get_element_position() == litehtml::element_position_fixed ||

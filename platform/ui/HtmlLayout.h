@@ -29,8 +29,8 @@ public:
     using Budget = std::function<bool()>;
 
     // html has been bounded already (boundedHtml).
-    HtmlLayout(const std::string& html, const std::string& baseURL, int width,
-               int visibleHeight, const Images& images, Budget spent = nullptr);
+    HtmlLayout(const std::string& html, const std::string& baseURL, int width, int visibleHeight,
+               const Images& images, Budget spent = nullptr);
     ~HtmlLayout(); // the document goes before its container
     HtmlLayout(const HtmlLayout&) = delete;
     HtmlLayout& operator=(const HtmlLayout&) = delete;

@@ -39,47 +39,53 @@ bool startsWithNoCase(std::string_view text, size_t at, std::string_view prefix)
 
 bool isVoid(std::string_view n) {
     return among(n, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr",
-                     "image", "img", "input", "keygen", "link", "meta", "param", "source",
-                     "track", "wbr"});
+                     "image", "img", "input", "keygen", "link", "meta", "param", "source", "track",
+                     "wbr"});
 }
 bool isRawText(std::string_view n) {
-    return among(n, {"title", "textarea", "style", "xmp", "iframe", "noembed", "noframes",
-                     "script", "plaintext"});
+    return among(n, {"title", "textarea", "style", "xmp", "iframe", "noembed", "noframes", "script",
+                     "plaintext"});
 }
 bool isHeading(std::string_view n) {
     return among(n, {"h1", "h2", "h3", "h4", "h5", "h6"});
 }
 // The scopes within which the tree builder looks for an element to close.
 bool isScopeBoundary(std::string_view n) {
-    return among(n, {"applet", "caption", "html", "table", "td", "th", "marquee", "object",
-                     "template", "mi", "mo", "mn", "ms", "mtext", "annotation-xml",
-                     "foreignobject", "desc"});
+    return among(n,
+                 {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template",
+                  "mi", "mo", "mn", "ms", "mtext", "annotation-xml", "foreignobject", "desc"});
 }
 // Elements that stop the search for an open li, dd or dt to close.
 bool isSpecial(std::string_view n) {
-    return among(n, {"applet", "area", "article", "aside", "base", "basefont", "bgsound",
-                     "blockquote", "body", "br", "button", "caption", "center", "col",
-                     "colgroup", "dd", "details", "dir", "dl", "dt", "embed", "fieldset",
-                     "figcaption", "figure", "footer", "form", "frame", "frameset", "h1", "h2",
-                     "h3", "h4", "h5", "h6", "head", "header", "hgroup", "hr", "html", "iframe",
-                     "img", "input", "li", "link", "listing", "main", "marquee", "menu", "meta",
-                     "nav", "noembed", "noframes", "noscript", "object", "ol", "param",
-                     "plaintext", "pre", "script", "section", "select", "source", "style",
-                     "summary", "table", "tbody", "td", "template", "textarea", "tfoot", "th",
-                     "thead", "title", "tr", "track", "ul", "wbr", "xmp"});
+    return among(n, {"applet",  "area",       "article",   "aside",    "base",       "basefont",
+                     "bgsound", "blockquote", "body",      "br",       "button",     "caption",
+                     "center",  "col",        "colgroup",  "dd",       "details",    "dir",
+                     "dl",      "dt",         "embed",     "fieldset", "figcaption", "figure",
+                     "footer",  "form",       "frame",     "frameset", "h1",         "h2",
+                     "h3",      "h4",         "h5",        "h6",       "head",       "header",
+                     "hgroup",  "hr",         "html",      "iframe",   "img",        "input",
+                     "li",      "link",       "listing",   "main",     "marquee",    "menu",
+                     "meta",    "nav",        "noembed",   "noframes", "noscript",   "object",
+                     "ol",      "param",      "plaintext", "pre",      "script",     "section",
+                     "select",  "source",     "style",     "summary",  "table",      "tbody",
+                     "td",      "template",   "textarea",  "tfoot",    "th",         "thead",
+                     "title",   "tr",         "track",     "ul",       "wbr",        "xmp"});
 }
 bool closesParagraph(std::string_view n, bool standardsMode) {
-    return among(n, {"address", "article", "aside", "blockquote", "center", "details", "dialog",
-                     "dir", "div", "dl", "fieldset", "figcaption", "figure", "footer", "form",
-                     "h1", "h2", "h3", "h4", "h5", "h6", "header", "hgroup", "hr", "main",
-                     "menu", "nav", "ol", "p", "pre", "section", "summary", "ul", "li", "dd",
-                     "dt", "listing", "xmp", "plaintext"}) ||
+    return among(n,
+                 {"address", "article", "aside",   "blockquote", "center",     "details", "dialog",
+                  "dir",     "div",     "dl",      "fieldset",   "figcaption", "figure",  "footer",
+                  "form",    "h1",      "h2",      "h3",         "h4",         "h5",      "h6",
+                  "header",  "hgroup",  "hr",      "main",       "menu",       "nav",     "ol",
+                  "p",       "pre",     "section", "summary",    "ul",         "li",      "dd",
+                  "dt",      "listing", "xmp",     "plaintext"}) ||
            (standardsMode && n == "table");
 }
 bool isInline(std::string_view n) {
-    return among(n, {"a", "abbr", "b", "bdi", "bdo", "big", "cite", "code", "dfn", "em", "font",
-                     "i", "kbd", "label", "mark", "nobr", "q", "s", "samp", "small", "span",
-                     "strike", "strong", "sub", "sup", "tt", "u", "var"});
+    return among(n, {"a",      "abbr",   "b",   "bdi",  "bdo",  "big",   "cite",
+                     "code",   "dfn",    "em",  "font", "i",    "kbd",   "label",
+                     "mark",   "nobr",   "q",   "s",    "samp", "small", "span",
+                     "strike", "strong", "sub", "sup",  "tt",   "u",     "var"});
 }
 bool isTablePart(std::string_view n) {
     return among(n, {"td", "th", "tr", "tbody", "thead", "tfoot", "table", "caption", "colgroup"});
@@ -152,9 +158,8 @@ size_t rawTextEnd(std::string_view text, size_t from, std::string_view name) {
     size_t i = from;
     while ((i = text.find("</", i)) != std::string_view::npos) {
         const size_t after = i + 2 + name.size();
-        if (startsWithNoCase(text, i + 2, name) &&
-            (after >= text.size() || isSpace(text[after]) || text[after] == '/' ||
-             text[after] == '>')) {
+        if (startsWithNoCase(text, i + 2, name) && (after >= text.size() || isSpace(text[after]) ||
+                                                    text[after] == '/' || text[after] == '>')) {
             return i;
         }
         i += 2;
@@ -270,7 +275,7 @@ private:
         const size_t digits = i;
         for (; i < rest.size(); ++i) {
             const char d = lowered(rest[i]);
-            const int value = d >= '0' && d <= '9'            ? d - '0'
+            const int value = d >= '0' && d <= '9'          ? d - '0'
                               : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
                                                             : -1;
             if (value < 0) {
@@ -312,7 +317,8 @@ private:
         }
         const bool endTag = rest.size() >= 2 && rest[1] == '/';
         const size_t nameAt = endTag ? 2 : 1;
-        if (rest.size() > 1 && (rest[1] == '!' || rest[1] == '?' || (endTag && (rest.size() == 2 || !isAsciiLetter(rest[2]))))) {
+        if (rest.size() > 1 && (rest[1] == '!' || rest[1] == '?' ||
+                                (endTag && (rest.size() == 2 || !isAsciiLetter(rest[2]))))) {
             // A doctype or a bogus comment: only the doctype is kept.
             const size_t close = text_.find('>', at);
             const size_t next = close == std::string_view::npos ? text_.size() : close + 1;
@@ -354,7 +360,8 @@ private:
     // The index of the innermost open element named like one of `names`, searching down
     // from the top and stopping at an element that `stopsAt` accepts.
     template <typename Stop>
-    std::optional<size_t> findOpen(std::initializer_list<std::string_view> names, Stop stopsAt) const {
+    std::optional<size_t> findOpen(std::initializer_list<std::string_view> names,
+                                   Stop stopsAt) const {
         for (size_t k = open_.size(); k-- > 0;) {
             if (among(open_[k].name, names)) {
                 return k;
@@ -400,8 +407,8 @@ private:
             }
         } else if (name == "a" || name == "nobr") {
             closeFound(findOpen({name}, [](std::string_view n) {
-                return among(n, {"td", "th", "caption", "applet", "object", "marquee",
-                                 "template", "html"});
+                return among(
+                    n, {"td", "th", "caption", "applet", "object", "marquee", "template", "html"});
             }));
         } else if (name == "button") {
             closeFound(findOpen({"button"}, isScopeBoundary));
@@ -414,9 +421,8 @@ private:
             }
         }
         if (closesParagraph(name, standards_)) {
-            closeFound(findOpen({"p"}, [](std::string_view n) {
-                return isScopeBoundary(n) || n == "button";
-            }));
+            closeFound(findOpen(
+                {"p"}, [](std::string_view n) { return isScopeBoundary(n) || n == "button"; }));
         }
         if (isHeading(name) && !open_.empty() && isHeading(open_.back().name)) {
             popTo(open_.size() - 1);
@@ -535,8 +541,8 @@ private:
                 stopped = true;
                 return false;
             }
-            const bool tooComplex = std::any_of(
-                selectors.begin(), selectors.end(), [&](std::string_view selector) {
+            const bool tooComplex =
+                std::any_of(selectors.begin(), selectors.end(), [&](std::string_view selector) {
                     return parseCssSelector(selector).compounds.size() >
                            limits_.maxSelectorCompounds;
                 });

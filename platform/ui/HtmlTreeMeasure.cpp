@@ -182,9 +182,8 @@ private:
 
     void visitChildren(const GumboNode* node, int index, int depth,
                        std::vector<std::pair<const GumboNode*, int>>& pending) {
-        const GumboVector* children =
-            node->type == GUMBO_NODE_DOCUMENT ? &node->v.document.children
-                                              : &node->v.element.children;
+        const GumboVector* children = node->type == GUMBO_NODE_DOCUMENT ? &node->v.document.children
+                                                                        : &node->v.element.children;
         const bool styleText = index >= 0 && node->v.element.tag == GUMBO_TAG_STYLE;
         int previous = -1;
         for (unsigned k = 0; k < children->length; ++k) {
@@ -360,7 +359,7 @@ private:
                 const MatchedElement& element = elements_[e];
                 double from = tries[e];
                 char can = possible[e];
-                const int up = compound.combinator == ' ' ? element.parent
+                const int up = compound.combinator == ' '   ? element.parent
                                : compound.combinator == '~' ? element.previous
                                                             : -1;
                 if (up >= 0) {
@@ -418,8 +417,8 @@ private:
         for (size_t e = 0; e < count; ++e) {
             size_.styleWork += tries[e];
             if (possible[e] && (selector.before || selector.after)) {
-                addGenerated(elements_[e], content, (selector.before ? 1 : 0) +
-                                                        (selector.after ? 1 : 0));
+                addGenerated(elements_[e], content,
+                             (selector.before ? 1 : 0) + (selector.after ? 1 : 0));
             }
         }
     }
@@ -518,9 +517,10 @@ std::string plainTextOf(const std::string& html, const HtmlLimits& limits) {
                     inWord = !isIdeograph(c);
                     space = false;
                     const std::string_view character(p, size_t(next - p));
-                    text += character == "<" ? "&lt;" : character == "&" ? "&amp;"
-                                                    : character == ">" ? "&gt;"
-                                                                       : std::string(character);
+                    text += character == "<"   ? "&lt;"
+                            : character == "&" ? "&amp;"
+                            : character == ">" ? "&gt;"
+                                               : std::string(character);
                     bytes += character.size();
                 }
             }
@@ -548,9 +548,8 @@ std::string plainTextOf(const std::string& html, const HtmlLimits& limits) {
             }
             add(" "); // elements keep their words apart
         }
-        const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT
-                                          ? node->v.document.children
-                                          : node->v.element.children;
+        const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children
+                                                                        : node->v.element.children;
         for (unsigned k = children.length; k-- > 0;) {
             pending.push_back(static_cast<const GumboNode*>(children.data[k]));
         }

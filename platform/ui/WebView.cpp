@@ -262,17 +262,14 @@ void WebView::parseDocument(std::shared_ptr<const std::string> html, const std::
         if (ticket->isCancelled()) {
             return;
         }
-        auto bounded =
-            std::make_shared<const std::string>(boundedHtml(repairedUtf8(*html)).html);
+        auto bounded = std::make_shared<const std::string>(boundedHtml(repairedUtf8(*html)).html);
         auto layout = std::make_shared<HtmlLayout>(*bounded, baseURL, width, height,
-                                                   HtmlLayout::Images{},
-                                                   budgetOf(ticket, seconds));
+                                                   HtmlLayout::Images{}, budgetOf(ticket, seconds));
         if (layout->abandoned() && !ticket->isCancelled()) {
             // Past its time: the page's words alone, which lay out in a fraction of it.
             bounded = std::make_shared<const std::string>(plainTextOf(*bounded, HtmlLimits{}));
             layout = std::make_shared<HtmlLayout>(*bounded, baseURL, width, height,
-                                                  HtmlLayout::Images{},
-                                                  budgetOf(ticket, seconds));
+                                                  HtmlLayout::Images{}, budgetOf(ticket, seconds));
         }
         if (layout->abandoned()) {
             ticket->postToMain([weak, generation] {
@@ -407,9 +404,9 @@ void WebView::relayout(bool finishes) {
     const int width = requestedWidth_, height = visibleHeight();
     const uint64_t generation = generation_;
     std::weak_ptr<View> weak = weak_from_this();
-    HtmlLayoutWorker::shared().submit([ticket = ticket_, weak, html = boundedHtml_,
-                                       base = baseURL_, images = images_, width, height,
-                                       generation, finishes, seconds = layoutSeconds_] {
+    HtmlLayoutWorker::shared().submit([ticket = ticket_, weak, html = boundedHtml_, base = baseURL_,
+                                       images = images_, width, height, generation, finishes,
+                                       seconds = layoutSeconds_] {
         if (ticket->isCancelled()) {
             return;
         }

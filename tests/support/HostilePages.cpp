@@ -97,11 +97,11 @@ std::vector<HostilePage> hostilePages(int rows) {
     pages.push_back({"huge table spans",
                      "<table>" + repeated("<tr><td colspan=65535 rowspan=65535>x</td></tr>", 200) +
                          "</table>"});
-    pages.push_back({"generated content",
-                     "<style>p::before,p::after{content:\"" + repeated("a ", 15000) +
-                         "\"}</style>" + repeated("<p></p>", 9000)});
-    pages.push_back({"nested floats", repeated("<div style=\"float:left\">w ", 250) +
-                                          repeated("</div>", 250)});
+    pages.push_back({"generated content", "<style>p::before,p::after{content:\"" +
+                                              repeated("a ", 15000) + "\"}</style>" +
+                                              repeated("<p></p>", 9000)});
+    pages.push_back(
+        {"nested floats", repeated("<div style=\"float:left\">w ", 250) + repeated("</div>", 250)});
     pages.push_back({"combining marks", "<p>a" + repeated("\xCC\x81", 80000) + "</p>"});
     return pages;
 }

@@ -31,8 +31,8 @@ int floatsIn(const litehtml::element::ptr& el) {
 // Each float, inline block or positioned box lays out again what it holds: nested ones
 // cost a power of their depth. Past the bound they lie in the flow; a few keep their look.
 TEST(HtmlLayoutTest, DeeplyNestedFormattingContextsAreLaidOutInTheFlow) {
-    for (const char* style : {"float:left", "display:inline-block", "position:absolute",
-                              "overflow:hidden"}) {
+    for (const char* style :
+         {"float:left", "display:inline-block", "position:absolute", "overflow:hidden"}) {
         SCOPED_TRACE(style);
         const std::string open = std::string("<div style=\"") + style + "\">w ";
         const std::string deep = boundedHtml(repeated(open, 250) + repeated("</div>", 250)).html;
@@ -53,9 +53,8 @@ TEST(HtmlLayoutTest, ALayoutPastItsBudgetIsAbandoned) {
     int asked = 0;
     const int livesBefore = HtmlLayout::liveCount();
     {
-        const HtmlLayout spent(page, "https://a.example/", 266, 390, {}, [&] {
-            return ++asked > 10;
-        });
+        const HtmlLayout spent(page, "https://a.example/", 266, 390, {},
+                               [&] { return ++asked > 10; });
         EXPECT_TRUE(spent.abandoned());
         EXPECT_EQ(spent.height(), 0);
         EXPECT_EQ(spent.linkAt(1, 1), "");

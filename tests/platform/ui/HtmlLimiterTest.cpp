@@ -76,8 +76,7 @@ TEST(HtmlLimiterTest, SpansNestOnlyADozenDeep) {
 TEST(HtmlLimiterTest, SpansAroundTooManyWordsClose) {
     HtmlLimits limits;
     limits.maxInlineWeight = 1000;
-    const std::string html =
-        repeated("<span>", 10) + repeated("<br>word ", 400) + "<p>end</p>";
+    const std::string html = repeated("<span>", 10) + repeated("<br>word ", 400) + "<p>end</p>";
     const LimitedHtml limited = limitHtml(html, limits);
     EXPECT_TRUE(limited.cut);
     EXPECT_EQ(occurrences(limited.html, "</span>"), 10u);
@@ -208,14 +207,16 @@ TEST(HtmlLimiterTest, TheNodeBoundCountsTheBoxesTheLayoutMakes) {
         EXPECT_LE(size.layoutNodes, 1000u + 3);
         EXPECT_GT(size.layoutNodes, 500u);
     }
-    EXPECT_EQ(measureHtmlTree("<p>a b&#32;c&nbsp;d  \xE4\xB8\xAD\xE6\x96\x87" "e</p>").layoutNodes,
+    EXPECT_EQ(measureHtmlTree("<p>a b&#32;c&nbsp;d  \xE4\xB8\xAD\xE6\x96\x87"
+                              "e</p>")
+                  .layoutNodes,
               4u + 10u); // html head body p; a, sp, b, sp, c d, sp, sp, two ideographs, e
 }
 
 TEST(HtmlLimiterTest, CostlySelectorsAreLeftOutOrTheirPageShownAsText) {
     // A rule with too long a chain goes; the rest of the sheet stays.
-    const LimitedHtml chain = limitHtml(
-        "<style>a b c d e f g h i { color: red } p { color: blue }</style><p>x</p>");
+    const LimitedHtml chain =
+        limitHtml("<style>a b c d e f g h i { color: red } p { color: blue }</style><p>x</p>");
     EXPECT_TRUE(chain.cut);
     EXPECT_EQ(chain.html.find("a b c"), std::string::npos);
     EXPECT_NE(chain.html.find("p { color: blue }"), std::string::npos);
@@ -238,8 +239,8 @@ TEST(HtmlLimiterTest, GeneratedContentCountsAndHasALengthBound) {
     HtmlLimits limits;
     limits.maxNodes = 1000;
     // Three words and two spaces, and the box itself, for each of 300 paragraphs.
-    const std::string words = "<style>p::after { content: \"a b c\" }</style>" +
-                              repeated("<p></p>", 300);
+    const std::string words =
+        "<style>p::after { content: \"a b c\" }</style>" + repeated("<p></p>", 300);
     EXPECT_EQ(measureHtmlTree(words).layoutNodes, 4u + 300u * 7u);
     const LimitedHtml bounded = boundedHtml(words, limits);
     EXPECT_TRUE(bounded.cut);
@@ -276,8 +277,8 @@ TEST(HtmlLimiterTest, TableSpansAreClampedAndTheGridBounded) {
 }
 
 TEST(HtmlLimiterTest, PiledUpCombiningMarksAreCutInThePlainText) {
-    const std::string page = "<p>a" + repeated("&#x301;", 500) + " b" +
-                             repeated("\xCC\x81", 500) + "</p>";
+    const std::string page =
+        "<p>a" + repeated("&#x301;", 500) + " b" + repeated("\xCC\x81", 500) + "</p>";
     EXPECT_EQ(measureHtmlTree(page).combiningRun, 500u);
     const LimitedHtml bounded = boundedHtml(page);
     EXPECT_TRUE(bounded.cut);
