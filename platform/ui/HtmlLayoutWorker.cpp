@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include <malloc.h>
+
 namespace pf {
 
 namespace {
@@ -76,6 +78,10 @@ void HtmlLayoutWorker::submit(std::function<void()> job) {
 void HtmlLayoutWorker::waitUntilIdle() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return (jobs_.empty() && !busy_) || stopping_; });
+}
+
+void HtmlLayoutWorker::returnFreeMemory() {
+    malloc_trim(0);
 }
 
 double HtmlLayoutWorker::busySeconds() const {

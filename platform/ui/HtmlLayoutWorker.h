@@ -42,10 +42,14 @@ public:
     HtmlLayoutWorker& operator=(const HtmlLayoutWorker&) = delete;
 
     void submit(std::function<void()> job);
-    // Frees something on the worker thread.
+    // Frees something on the worker thread, and gives the memory it leaves free back to the
+    // system: a page's many small objects otherwise stay with the process for good.
     template <typename T> void dispose(std::shared_ptr<T> thing) {
         if (thing) {
-            submit([thing = std::move(thing)]() mutable { thing.reset(); });
+            submit([thing = std::move(thing)]() mutable {
+                thing.reset();
+                returnFreeMemory();
+            });
         }
     }
     // Blocks until every job submitted so far has run (tests and benchmarks).
@@ -56,6 +60,7 @@ public:
     double busySeconds() const;
 
 private:
+    static void returnFreeMemory();
     static void* threadMain(void* self);
     void runJobs();
 

@@ -10,7 +10,6 @@
 #include "tests/support/HostilePages.h"
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 namespace promoleaf_test {
