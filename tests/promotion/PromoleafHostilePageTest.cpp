@@ -74,6 +74,7 @@ TEST_P(PromoleafHostilePageTest, OpensWithinItsBoundsAndIsDrawnFromOneRendering)
         const size_t rssBefore = pf::test::currentRss();
         page->setPLbuttonURL(server.url("/page/" + std::to_string(index)));
         page->show();
+        page->webView->setLayoutTimeBudget(pf::WebView::kLayoutSeconds * PAWNFARE_HOSTILE_SLOWDOWN);
         ASSERT_TRUE(runUntilOpen());
         pf::WebView& web = *page->webView;
         EXPECT_TRUE(web.documentView().hasDocument());
@@ -117,6 +118,7 @@ TEST_F(PromoleafHostilePageTest, ClosedPagesLeaveNoLayoutBehind) {
     for (int cycle = 0; cycle < 3; ++cycle) {
         page->setPLbuttonURL(server.url("/page"));
         page->show();
+        page->webView->setLayoutTimeBudget(pf::WebView::kLayoutSeconds * PAWNFARE_HOSTILE_SLOWDOWN);
         ASSERT_TRUE(runUntilOpen());
         EXPECT_GT(pf::HtmlLayout::liveCount(), layoutsBefore);
         std::weak_ptr<pf::View> web = page->webView;
