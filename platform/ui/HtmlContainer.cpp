@@ -227,6 +227,10 @@ int HtmlContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr 
     if (!font || !text) {
         return 0;
     }
+    if (stopped_ || (stop_ && stop_())) {
+        stopped_ = true;
+        return 0;
+    }
     PangoLayout* layout = pango_layout_new(measuringContext());
     pango_layout_set_font_description(layout, font->description);
     pango_layout_set_text(layout, text, -1);

@@ -41,6 +41,10 @@ public:
     void setImage(const std::string& url, std::shared_ptr<Image> image);
     // The target of the last anchor clicked, resolved; cleared by reading.
     std::string takeClickedAnchor();
+    // Asked at each text measured while a layout is built: once it gives true, text is no
+    // longer measured (the layout is being abandoned) and stopped() tells so.
+    void setStopCondition(std::function<bool()> stop) { stop_ = std::move(stop); }
+    bool stopped() const { return stopped_; }
 
     // litehtml::document_container
     litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,
@@ -101,6 +105,8 @@ private:
     std::vector<std::string> requestedImages_;
     std::map<std::string, std::shared_ptr<Image>> images_;
     std::string clickedAnchor_;
+    std::function<bool()> stop_;
+    bool stopped_ = false;
 };
 
 } // namespace pf

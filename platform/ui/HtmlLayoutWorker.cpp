@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include <malloc.h>
+
 namespace pf {
 
 namespace {
@@ -78,6 +80,19 @@ void HtmlLayoutWorker::waitUntilIdle() {
     idle_.wait(lock, [this] { return (jobs_.empty() && !busy_) || stopping_; });
 }
 
+void HtmlLayoutWorker::returnFreeMemory() {
+    malloc_trim(0);
+}
+
+double HtmlLayoutWorker::busySeconds() const {
+    std::lock_guard lock(mutex_);
+    auto busy = busyTime_;
+    if (busy_) {
+        busy += std::chrono::steady_clock::now() - jobStart_;
+    }
+    return std::chrono::duration<double>(busy).count();
+}
+
 void* HtmlLayoutWorker::threadMain(void* self) {
     onWorkerThread = true;
     static_cast<HtmlLayoutWorker*>(self)->runJobs();
@@ -94,11 +109,13 @@ void HtmlLayoutWorker::runJobs() {
         std::function<void()> job = std::move(jobs_.front());
         jobs_.pop_front();
         busy_ = true;
+        jobStart_ = std::chrono::steady_clock::now();
         lock.unlock();
         job();
         job = nullptr; // what the job held goes here, off the main thread
         lock.lock();
         busy_ = false;
+        busyTime_ += std::chrono::steady_clock::now() - jobStart_;
         if (jobs_.empty()) {
             idle_.notify_all();
         }

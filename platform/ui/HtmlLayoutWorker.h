@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -41,26 +42,35 @@ public:
     HtmlLayoutWorker& operator=(const HtmlLayoutWorker&) = delete;
 
     void submit(std::function<void()> job);
-    // Frees something on the worker thread.
+    // Frees something on the worker thread, and gives the memory it leaves free back to the
+    // system: a page's many small objects otherwise stay with the process for good.
     template <typename T> void dispose(std::shared_ptr<T> thing) {
         if (thing) {
-            submit([thing = std::move(thing)]() mutable { thing.reset(); });
+            submit([thing = std::move(thing)]() mutable {
+                thing.reset();
+                returnFreeMemory();
+            });
         }
     }
     // Blocks until every job submitted so far has run (tests and benchmarks).
     void waitUntilIdle();
     // Whether the calling thread is a layout worker's.
     static bool isWorkerThread();
+    // Time spent in jobs so far, the one under way included (benchmarks).
+    double busySeconds() const;
 
 private:
+    static void returnFreeMemory();
     static void* threadMain(void* self);
     void runJobs();
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::deque<std::function<void()>> jobs_;
     bool busy_ = false;
+    std::chrono::steady_clock::duration busyTime_{};
+    std::chrono::steady_clock::time_point jobStart_{};
     bool stopping_ = false;
     bool started_ = false;
     pthread_t thread_{};

@@ -1,6 +1,6 @@
 #include "platform/ui/HtmlLimiter.h"
 
-#include <gumbo.h>
+#include "platform/ui/CssRules.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -39,47 +39,53 @@ bool startsWithNoCase(std::string_view text, size_t at, std::string_view prefix)
 
 bool isVoid(std::string_view n) {
     return among(n, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr",
-                     "image", "img", "input", "keygen", "link", "meta", "param", "source",
-                     "track", "wbr"});
+                     "image", "img", "input", "keygen", "link", "meta", "param", "source", "track",
+                     "wbr"});
 }
 bool isRawText(std::string_view n) {
-    return among(n, {"title", "textarea", "style", "xmp", "iframe", "noembed", "noframes",
-                     "script", "plaintext"});
+    return among(n, {"title", "textarea", "style", "xmp", "iframe", "noembed", "noframes", "script",
+                     "plaintext"});
 }
 bool isHeading(std::string_view n) {
     return among(n, {"h1", "h2", "h3", "h4", "h5", "h6"});
 }
 // The scopes within which the tree builder looks for an element to close.
 bool isScopeBoundary(std::string_view n) {
-    return among(n, {"applet", "caption", "html", "table", "td", "th", "marquee", "object",
-                     "template", "mi", "mo", "mn", "ms", "mtext", "annotation-xml",
-                     "foreignobject", "desc"});
+    return among(n,
+                 {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template",
+                  "mi", "mo", "mn", "ms", "mtext", "annotation-xml", "foreignobject", "desc"});
 }
 // Elements that stop the search for an open li, dd or dt to close.
 bool isSpecial(std::string_view n) {
-    return among(n, {"applet", "area", "article", "aside", "base", "basefont", "bgsound",
-                     "blockquote", "body", "br", "button", "caption", "center", "col",
-                     "colgroup", "dd", "details", "dir", "dl", "dt", "embed", "fieldset",
-                     "figcaption", "figure", "footer", "form", "frame", "frameset", "h1", "h2",
-                     "h3", "h4", "h5", "h6", "head", "header", "hgroup", "hr", "html", "iframe",
-                     "img", "input", "li", "link", "listing", "main", "marquee", "menu", "meta",
-                     "nav", "noembed", "noframes", "noscript", "object", "ol", "param",
-                     "plaintext", "pre", "script", "section", "select", "source", "style",
-                     "summary", "table", "tbody", "td", "template", "textarea", "tfoot", "th",
-                     "thead", "title", "tr", "track", "ul", "wbr", "xmp"});
+    return among(n, {"applet",  "area",       "article",   "aside",    "base",       "basefont",
+                     "bgsound", "blockquote", "body",      "br",       "button",     "caption",
+                     "center",  "col",        "colgroup",  "dd",       "details",    "dir",
+                     "dl",      "dt",         "embed",     "fieldset", "figcaption", "figure",
+                     "footer",  "form",       "frame",     "frameset", "h1",         "h2",
+                     "h3",      "h4",         "h5",        "h6",       "head",       "header",
+                     "hgroup",  "hr",         "html",      "iframe",   "img",        "input",
+                     "li",      "link",       "listing",   "main",     "marquee",    "menu",
+                     "meta",    "nav",        "noembed",   "noframes", "noscript",   "object",
+                     "ol",      "param",      "plaintext", "pre",      "script",     "section",
+                     "select",  "source",     "style",     "summary",  "table",      "tbody",
+                     "td",      "template",   "textarea",  "tfoot",    "th",         "thead",
+                     "title",   "tr",         "track",     "ul",       "wbr",        "xmp"});
 }
 bool closesParagraph(std::string_view n, bool standardsMode) {
-    return among(n, {"address", "article", "aside", "blockquote", "center", "details", "dialog",
-                     "dir", "div", "dl", "fieldset", "figcaption", "figure", "footer", "form",
-                     "h1", "h2", "h3", "h4", "h5", "h6", "header", "hgroup", "hr", "main",
-                     "menu", "nav", "ol", "p", "pre", "section", "summary", "ul", "li", "dd",
-                     "dt", "listing", "xmp", "plaintext"}) ||
+    return among(n,
+                 {"address", "article", "aside",   "blockquote", "center",     "details", "dialog",
+                  "dir",     "div",     "dl",      "fieldset",   "figcaption", "figure",  "footer",
+                  "form",    "h1",      "h2",      "h3",         "h4",         "h5",      "h6",
+                  "header",  "hgroup",  "hr",      "main",       "menu",       "nav",     "ol",
+                  "p",       "pre",     "section", "summary",    "ul",         "li",      "dd",
+                  "dt",      "listing", "xmp",     "plaintext"}) ||
            (standardsMode && n == "table");
 }
 bool isInline(std::string_view n) {
-    return among(n, {"a", "abbr", "b", "bdi", "bdo", "big", "cite", "code", "dfn", "em", "font",
-                     "i", "kbd", "label", "mark", "nobr", "q", "s", "samp", "small", "span",
-                     "strike", "strong", "sub", "sup", "tt", "u", "var"});
+    return among(n, {"a",      "abbr",   "b",   "bdi",  "bdo",  "big",   "cite",
+                     "code",   "dfn",    "em",  "font", "i",    "kbd",   "label",
+                     "mark",   "nobr",   "q",   "s",    "samp", "small", "span",
+                     "strike", "strong", "sub", "sup",  "tt",   "u",     "var"});
 }
 bool isTablePart(std::string_view n) {
     return among(n, {"td", "th", "tr", "tbody", "thead", "tfoot", "table", "caption", "colgroup"});
@@ -88,9 +94,9 @@ bool isTablePart(std::string_view n) {
 // One tag as the tokenizer reads it.
 struct Tag {
     std::string name; // lower case
-    bool end = false;
+    bool closing = false;
     size_t begin = 0;
-    size_t end_ = 0; // one past the '>'
+    size_t end = 0; // one past the '>'
 };
 
 // Reads the tag that starts at text[at] == '<' (followed by a letter, or '/' and a letter).
@@ -100,7 +106,7 @@ bool readTag(std::string_view text, size_t at, Tag& tag) {
     tag = Tag{};
     tag.begin = at;
     if (text[i] == '/') {
-        tag.end = true;
+        tag.closing = true;
         ++i;
     }
     while (i < text.size() && !isSpace(text[i]) && text[i] != '/' && text[i] != '>') {
@@ -115,7 +121,7 @@ bool readTag(std::string_view text, size_t at, Tag& tag) {
             return false;
         }
         if (text[i] == '>') {
-            tag.end_ = i + 1;
+            tag.end = i + 1;
             return true;
         }
         // An attribute name, then perhaps '=' and a value.
@@ -152,9 +158,8 @@ size_t rawTextEnd(std::string_view text, size_t from, std::string_view name) {
     size_t i = from;
     while ((i = text.find("</", i)) != std::string_view::npos) {
         const size_t after = i + 2 + name.size();
-        if (startsWithNoCase(text, i + 2, name) &&
-            (after >= text.size() || isSpace(text[after]) || text[after] == '/' ||
-             text[after] == '>')) {
+        if (startsWithNoCase(text, i + 2, name) && (after >= text.size() || isSpace(text[after]) ||
+                                                    text[after] == '/' || text[after] == '>')) {
             return i;
         }
         i += 2;
@@ -213,24 +218,77 @@ private:
         cut_ = true;
     }
 
-    // Text outside tags: every word and every run of spaces becomes a node of the layout.
+    // Text outside tags: the layout makes a box of every white-space character, every CJK
+    // ideograph and every word between them, character references decoded.
     void addText(std::string_view text) {
-        size_t runs = 0;
-        bool space = text.empty() || !isSpace(text[0]);
-        for (size_t k = 0; k < text.size(); ++k) {
-            if (isSpace(text[k]) != space) {
-                space = !space;
-                ++runs;
+        size_t nodes = 0;
+        bool inWord = false;
+        for (size_t k = 0; k < text.size();) {
+            size_t length = 1;
+            if (standsAlone(text, k, length)) {
+                ++nodes;
+                inWord = false;
+            } else if (!inWord) {
+                ++nodes;
+                inWord = true;
             }
-            if (nodes_ + runs > limits_.maxNodes || textBytes_ + k >= limits_.maxTextBytes) {
+            if (nodes_ + nodes > limits_.maxNodes || textBytes_ + k >= limits_.maxTextBytes) {
                 out_.append(text.substr(0, utf8Prefix(text, k)));
                 return stop();
             }
+            k += length;
         }
-        nodes_ += runs;
+        nodes_ += nodes;
         textBytes_ += text.size();
         out_.append(text);
-        weighInline(runs);
+        weighInline(nodes);
+    }
+
+    // Whether the character at text[at] (a reference, perhaps, `length` bytes long) is a box
+    // of its own: white space or an ideograph.
+    static bool standsAlone(std::string_view text, size_t at, size_t& length) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (isSpace(char(c))) {
+            return true;
+        }
+        if (c == 0xE4 || (c > 0xE4 && c <= 0xE9)) {
+            // U+4E00 to U+9FFF: three bytes from E4 B8 80 to E9 BF BF
+            length = std::min<size_t>(3, text.size() - at);
+            return c != 0xE4 || (length > 1 && static_cast<unsigned char>(text[at + 1]) >= 0xB8);
+        }
+        if (c != '&') {
+            return false;
+        }
+        const std::string_view rest = text.substr(at, 12);
+        for (std::string_view name : {"&tab;", "&newline;"}) {
+            if (startsWithNoCase(rest, 0, name)) {
+                length = name.size();
+                return true;
+            }
+        }
+        if (rest.size() < 3 || rest[1] != '#') {
+            return false;
+        }
+        const bool hex = rest[2] == 'x' || rest[2] == 'X';
+        size_t i = hex ? 3 : 2;
+        unsigned long code = 0;
+        const size_t digits = i;
+        for (; i < rest.size(); ++i) {
+            const char d = lowered(rest[i]);
+            const int value = d >= '0' && d <= '9'          ? d - '0'
+                              : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                                                            : -1;
+            if (value < 0) {
+                break;
+            }
+            code = std::min(code * (hex ? 16 : 10) + unsigned(value), 0x110000ul);
+        }
+        if (i == digits) {
+            return false;
+        }
+        length = i < rest.size() && rest[i] == ';' ? i + 1 : i;
+        return code == ' ' || code == '\t' || code == '\n' || code == '\r' || code == '\f' ||
+               (code >= 0x4E00 && code <= 0x9FCC);
     }
 
     // Drawing a span walks every box inside it: a page of words inside many spans would
@@ -259,7 +317,8 @@ private:
         }
         const bool endTag = rest.size() >= 2 && rest[1] == '/';
         const size_t nameAt = endTag ? 2 : 1;
-        if (rest.size() > 1 && (rest[1] == '!' || rest[1] == '?' || (endTag && (rest.size() == 2 || !isAsciiLetter(rest[2]))))) {
+        if (rest.size() > 1 && (rest[1] == '!' || rest[1] == '?' ||
+                                (endTag && (rest.size() == 2 || !isAsciiLetter(rest[2]))))) {
             // A doctype or a bogus comment: only the doctype is kept.
             const size_t close = text_.find('>', at);
             const size_t next = close == std::string_view::npos ? text_.size() : close + 1;
@@ -276,18 +335,18 @@ private:
         if (!readTag(text_, at, tag)) {
             return text_.size(); // the page ends inside a tag, which the parser drops too
         }
-        if (tag.end_ - tag.begin > limits_.maxTagBytes) {
+        if (tag.end - tag.begin > limits_.maxTagBytes) {
             cut_ = true;
-            return tag.end_;
+            return tag.end;
         }
-        if (tag.end) {
-            endTag_(tag);
-            return tag.end_;
+        if (tag.closing) {
+            closeElement(tag);
+            return tag.end;
         }
         return startTag(tag);
     }
 
-    void emitTag(const Tag& tag) { out_.append(text_.substr(tag.begin, tag.end_ - tag.begin)); }
+    void emitTag(const Tag& tag) { out_.append(text_.substr(tag.begin, tag.end - tag.begin)); }
 
     // Pops the open elements above index `keep` with end tags of their own, innermost first,
     // so the parser closes exactly what this pass closes and reopens nothing later.
@@ -301,7 +360,8 @@ private:
     // The index of the innermost open element named like one of `names`, searching down
     // from the top and stopping at an element that `stopsAt` accepts.
     template <typename Stop>
-    std::optional<size_t> findOpen(std::initializer_list<std::string_view> names, Stop stopsAt) const {
+    std::optional<size_t> findOpen(std::initializer_list<std::string_view> names,
+                                   Stop stopsAt) const {
         for (size_t k = open_.size(); k-- > 0;) {
             if (among(open_[k].name, names)) {
                 return k;
@@ -347,8 +407,8 @@ private:
             }
         } else if (name == "a" || name == "nobr") {
             closeFound(findOpen({name}, [](std::string_view n) {
-                return among(n, {"td", "th", "caption", "applet", "object", "marquee",
-                                 "template", "html"});
+                return among(
+                    n, {"td", "th", "caption", "applet", "object", "marquee", "template", "html"});
             }));
         } else if (name == "button") {
             closeFound(findOpen({"button"}, isScopeBoundary));
@@ -361,9 +421,8 @@ private:
             }
         }
         if (closesParagraph(name, standards_)) {
-            closeFound(findOpen({"p"}, [](std::string_view n) {
-                return isScopeBoundary(n) || n == "button";
-            }));
+            closeFound(findOpen(
+                {"p"}, [](std::string_view n) { return isScopeBoundary(n) || n == "button"; }));
         }
         if (isHeading(name) && !open_.empty() && isHeading(open_.back().name)) {
             popTo(open_.size() - 1);
@@ -405,15 +464,15 @@ private:
         const std::string& name = tag.name;
         if (among(name, {"html", "head", "body"})) {
             emitTag(tag); // their attributes join the implied elements
-            return tag.end_;
+            return tag.end;
         }
         if (nodes_ >= limits_.maxNodes || elements_ >= limits_.maxElements) {
             stop();
-            return tag.end_;
+            return tag.end;
         }
         closeImplied(name);
         if (name == "script") {
-            const size_t end = rawTextEnd(text_, tag.end_, name);
+            const size_t end = rawTextEnd(text_, tag.end, name);
             return skipEndTag(end);
         }
         const size_t implied = (name == "td" || name == "th") ? 2 : (name == "tr" ? 1 : 0);
@@ -425,10 +484,10 @@ private:
                 ++dropped_[name];
             }
             if (isRawText(name)) {
-                const size_t end = rawTextEnd(text_, tag.end_, name);
+                const size_t end = rawTextEnd(text_, tag.end, name);
                 return skipEndTag(end);
             }
-            return tag.end_;
+            return tag.end;
         }
         if (isTablePart(name)) {
             openImpliedTableParts(name);
@@ -437,35 +496,15 @@ private:
         ++elements_;
         emitTag(tag);
         if (isVoid(name)) {
-            return tag.end_;
+            return tag.end;
         }
         if (isRawText(name)) {
-            const size_t end = rawTextEnd(text_, tag.end_, name);
-            std::string_view content = text_.substr(tag.end_, end - tag.end_);
+            const size_t end = rawTextEnd(text_, tag.end, name);
+            std::string_view content = text_.substr(tag.end, end - tag.end);
             if (name == "style") {
-                const size_t room = limits_.maxStyleBytes - std::min(styleBytes_,
-                                                                     limits_.maxStyleBytes);
-                // Every element is matched against every selector, and keeps those it matched.
-                size_t kept = 0;
-                for (size_t k = 0; k < content.size() && k < room; ++k) {
-                    if (content[k] == ',' || content[k] == '}') {
-                        if (++selectors_ > limits_.maxSelectors) {
-                            break;
-                        }
-                        if (content[k] == '}') {
-                            kept = k + 1;
-                        }
-                    }
-                    if (k + 1 == content.size()) {
-                        kept = content.size();
-                    }
-                }
-                if (kept < content.size()) {
-                    cut_ = true;
-                }
-                content = content.substr(0, kept);
-                styleBytes_ += content.size();
-                out_.append(content);
+                const std::string kept = keptStyle(content);
+                styleBytes_ += kept.size();
+                out_.append(kept);
             } else {
                 const size_t room = std::min<size_t>(
                     limits_.maxTextBytes - std::min(textBytes_, limits_.maxTextBytes), 4096);
@@ -481,7 +520,51 @@ private:
         }
         open_.push_back(Open{name});
         weighInline(1);
-        return tag.end_;
+        return tag.end;
+    }
+
+    // The rules of a style sheet within the style bounds: the sheet stops at the first rule
+    // past maxStyleBytes or maxSelectors; a rule with a selector of more than
+    // maxSelectorCompounds compounds, or a `content` longer than maxContentBytes, is left
+    // out. Every element is tried against every selector, and keeps those it matched.
+    std::string keptStyle(std::string_view sheet) {
+        const std::string text = withoutCssComments(sheet);
+        std::vector<std::pair<size_t, size_t>> dropped;
+        size_t keptEnd = 0;
+        bool stopped = false;
+        size_t bytes = styleBytes_;
+        forEachCssRule(text, [&](const CssRule& rule) {
+            const std::vector<std::string_view> selectors = splitSelectorList(rule.selectors);
+            bytes += rule.end - rule.begin;
+            if (selectors_ + selectors.size() > limits_.maxSelectors ||
+                bytes > limits_.maxStyleBytes) {
+                stopped = true;
+                return false;
+            }
+            const bool tooComplex =
+                std::any_of(selectors.begin(), selectors.end(), [&](std::string_view selector) {
+                    return parseCssSelector(selector).compounds.size() >
+                           limits_.maxSelectorCompounds;
+                });
+            if (tooComplex || cssContentBytes(rule.declarations) > limits_.maxContentBytes) {
+                dropped.emplace_back(rule.begin, rule.end);
+                bytes -= rule.end - rule.begin;
+            } else {
+                selectors_ += selectors.size();
+            }
+            keptEnd = rule.end;
+            return true;
+        });
+        cut_ = cut_ || stopped || !dropped.empty();
+        std::string kept;
+        size_t at = 0;
+        const size_t end = stopped ? keptEnd : text.size();
+        for (const auto& [begin, stop] : dropped) {
+            kept.append(text, at, begin - at);
+            at = stop;
+        }
+        kept.append(text, at, end - std::min(end, at));
+        return kept;
     }
 
     // Reads past the end tag at `at` (if there is one) of a raw text element.
@@ -493,7 +576,7 @@ private:
         return close == std::string_view::npos ? text_.size() : close + 1;
     }
 
-    void endTag_(const Tag& tag) {
+    void closeElement(const Tag& tag) {
         const std::string& name = tag.name;
         if (among(name, {"html", "head", "body"})) {
             return;
@@ -533,78 +616,19 @@ private:
     bool cut_ = false;
 };
 
-// The text of a page as the tokenizer sees it, with no tags at all.
-std::string textOnly(std::string_view html, const HtmlLimits& limits) {
-    std::string text;
-    size_t i = 0;
-    while (i < html.size() && text.size() < limits.maxTextBytes) {
-        const size_t lt = html.find('<', i);
-        const size_t end = lt == std::string_view::npos ? html.size() : lt;
-        text.append(html.substr(i, end - i));
-        if (lt == std::string_view::npos) {
-            break;
-        }
-        Tag tag;
-        const bool isTag = lt + 1 < html.size() &&
-                           (isAsciiLetter(html[lt + 1]) ||
-                            (html[lt + 1] == '/' && lt + 2 < html.size() &&
-                             isAsciiLetter(html[lt + 2])));
-        if (isTag && readTag(html, lt, tag)) {
-            i = tag.end_;
-        } else if (isTag) {
-            break;
-        } else {
-            text.push_back(' ');
-            const size_t close = html.find('>', lt);
-            i = close == std::string_view::npos ? html.size() : close + 1;
-        }
-    }
-    text.resize(utf8Prefix(text, limits.maxTextBytes));
-    return text;
-}
-
 } // namespace
 
 LimitedHtml limitHtml(std::string_view html, const HtmlLimits& limits) {
     return Limiter(html, limits).run();
 }
 
-HtmlTreeSize measureHtmlTree(const std::string& html) {
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0;
-    GumboOutput* output = gumbo_parse_with_options(&options, html.c_str(), html.size());
-    HtmlTreeSize size;
-    // Depth first without recursion: the tree may be as deep as the page is long.
-    std::vector<std::pair<const GumboNode*, int>> pending{{output->document, 0}};
-    while (!pending.empty()) {
-        const auto [node, depth] = pending.back();
-        pending.pop_back();
-        size.depth = std::max(size.depth, depth);
-        ++size.nodes;
-        const GumboVector* children = nullptr;
-        if (node->type == GUMBO_NODE_DOCUMENT) {
-            children = &node->v.document.children;
-        } else if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
-            children = &node->v.element.children;
-        }
-        for (unsigned k = 0; children && k < children->length; ++k) {
-            pending.emplace_back(static_cast<const GumboNode*>(children->data[k]), depth + 1);
-        }
-    }
-    --size.nodes; // the document itself
-    gumbo_destroy_output(&options, output);
-    return size;
-}
-
 LimitedHtml boundedHtml(std::string_view html, const HtmlLimits& limits) {
     LimitedHtml limited = limitHtml(html, limits);
-    const HtmlTreeSize size = measureHtmlTree(limited.html);
-    // The parser's text nodes hold many words each, so only its depth and a generous count
-    // tell a page the pass misjudged.
-    if (size.depth <= limits.maxDepth + 16 && size.nodes <= limits.maxNodes + 3) {
+    limited.html = withClampedSpans(limited.html);
+    if (measureHtmlTree(limited.html).within(limits)) {
         return limited;
     }
-    return LimitedHtml{textOnly(limited.html, limits), true};
+    return LimitedHtml{plainTextOf(limited.html, limits), true};
 }
 
 } // namespace pf

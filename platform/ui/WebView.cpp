@@ -14,6 +14,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -60,6 +61,16 @@ cairo_surface_t* scaledDown(cairo_surface_t* surface, int side) {
     cairo_paint(cr);
     cairo_destroy(cr);
     return smaller;
+}
+
+// The budget of one layout: its time, and the page still wanted.
+HtmlLayout::Budget budgetOf(const std::shared_ptr<HtmlWorkTicket>& ticket, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(seconds));
+    return [ticket, deadline] {
+        return ticket->isCancelled() || std::chrono::steady_clock::now() >= deadline;
+    };
 }
 
 } // namespace
@@ -246,24 +257,37 @@ void WebView::parseDocument(std::shared_ptr<const std::string> html, const std::
     const int width = requestedWidth_, height = visibleHeight();
     const uint64_t generation = generation_;
     std::weak_ptr<View> weak = weak_from_this();
-    HtmlLayoutWorker::shared().submit(
-        [ticket = ticket_, weak, html = std::move(html), baseURL, width, height, generation] {
-            if (ticket->isCancelled()) {
+    HtmlLayoutWorker::shared().submit([ticket = ticket_, weak, html = std::move(html), baseURL,
+                                       width, height, generation, seconds = layoutSeconds_] {
+        if (ticket->isCancelled()) {
+            return;
+        }
+        auto bounded = std::make_shared<const std::string>(boundedHtml(repairedUtf8(*html)).html);
+        auto layout = std::make_shared<HtmlLayout>(*bounded, baseURL, width, height,
+                                                   HtmlLayout::Images{}, budgetOf(ticket, seconds));
+        if (layout->abandoned() && !ticket->isCancelled()) {
+            // Past its time: the page's words alone, which lay out in a fraction of it.
+            bounded = std::make_shared<const std::string>(plainTextOf(*bounded, HtmlLimits{}));
+            layout = std::make_shared<HtmlLayout>(*bounded, baseURL, width, height,
+                                                  HtmlLayout::Images{}, budgetOf(ticket, seconds));
+        }
+        if (layout->abandoned()) {
+            ticket->postToMain([weak, generation] {
+                if (auto self = std::static_pointer_cast<WebView>(weak.lock())) {
+                    self->failLoad(generation, "the page took too long to lay out");
+                }
+            });
+            return;
+        }
+        ticket->postToMain([weak, layout, bounded, generation]() mutable {
+            auto self = std::static_pointer_cast<WebView>(weak.lock());
+            if (!self) {
+                HtmlLayoutWorker::shared().dispose(std::move(layout));
                 return;
             }
-            auto bounded =
-                std::make_shared<const std::string>(boundedHtml(repairedUtf8(*html)).html);
-            auto layout = std::make_shared<HtmlLayout>(*bounded, baseURL, width, height,
-                                                       HtmlLayout::Images{});
-            ticket->postToMain([weak, layout, bounded, generation]() mutable {
-                auto self = std::static_pointer_cast<WebView>(weak.lock());
-                if (!self) {
-                    HtmlLayoutWorker::shared().dispose(std::move(layout));
-                    return;
-                }
-                self->documentArrived(generation, std::move(layout), std::move(bounded));
-            });
+            self->documentArrived(generation, std::move(layout), std::move(bounded));
         });
+    });
 }
 
 void WebView::showLayout(std::shared_ptr<HtmlLayout> layout) {
@@ -380,13 +404,17 @@ void WebView::relayout(bool finishes) {
     const int width = requestedWidth_, height = visibleHeight();
     const uint64_t generation = generation_;
     std::weak_ptr<View> weak = weak_from_this();
-    HtmlLayoutWorker::shared().submit([ticket = ticket_, weak, html = boundedHtml_,
-                                       base = baseURL_, images = images_, width, height,
-                                       generation, finishes] {
+    HtmlLayoutWorker::shared().submit([ticket = ticket_, weak, html = boundedHtml_, base = baseURL_,
+                                       images = images_, width, height, generation, finishes,
+                                       seconds = layoutSeconds_] {
         if (ticket->isCancelled()) {
             return;
         }
-        auto layout = std::make_shared<HtmlLayout>(*html, base, width, height, images);
+        auto layout = std::make_shared<HtmlLayout>(*html, base, width, height, images,
+                                                   budgetOf(ticket, seconds));
+        if (layout->abandoned()) {
+            layout.reset(); // the page keeps the layout it shows
+        }
         ticket->postToMain([weak, layout, generation, finishes]() mutable {
             auto self = std::static_pointer_cast<WebView>(weak.lock());
             if (!self) {
@@ -404,7 +432,9 @@ void WebView::layoutArrived(uint64_t generation, std::shared_ptr<HtmlLayout> lay
         HtmlLayoutWorker::shared().dispose(std::move(layout));
         return;
     }
-    showLayout(std::move(layout));
+    if (layout) {
+        showLayout(std::move(layout));
+    }
     if (finishes) {
         finishLoad(generation);
     }

@@ -72,6 +72,9 @@ public:
     static constexpr int kMaxKeptImageSide = 1024;
     // Images fetched or decoded at the same time.
     static constexpr int kMaxImagesInFlight = 4;
+    // Seconds the worker may spend laying out a page; past them the page is abandoned and
+    // its plain text shown instead (the load fails quietly when even that does not fit).
+    static constexpr double kLayoutSeconds = 3.0;
 
     WebView();
     explicit WebView(const Rect& frame);
@@ -84,6 +87,7 @@ public:
     // A document given directly, with the address its relative links start from.
     void loadHTMLString(const std::string& html, const std::string& baseURL);
     void stopLoading();
+    void setLayoutTimeBudget(double seconds) { layoutSeconds_ = seconds; }
     bool isLoading() const { return loading_; }
 
     // The address of the document shown (or being loaded).
@@ -145,6 +149,7 @@ private:
     int imagesInFlight_ = 0;
     int imagesPending_ = 0;
     int requestedWidth_ = 0; // of the layout last asked of the worker
+    double layoutSeconds_ = kLayoutSeconds;
 };
 
 } // namespace pf

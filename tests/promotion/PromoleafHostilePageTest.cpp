@@ -4,6 +4,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/HtmlDocumentView.h"
 #include "platform/ui/HtmlLayout.h"
+#include "platform/ui/HtmlLayoutWorker.h"
 #include "platform/ui/WebView.h"
 #include "promotion/PromoleafSDCont.h"
 #include "tests/support/HostilePages.h"
@@ -73,6 +74,7 @@ TEST_P(PromoleafHostilePageTest, OpensWithinItsBoundsAndIsDrawnFromOneRendering)
         const size_t rssBefore = pf::test::currentRss();
         page->setPLbuttonURL(server.url("/page/" + std::to_string(index)));
         page->show();
+        page->webView->setLayoutTimeBudget(pf::WebView::kLayoutSeconds * PAWNFARE_HOSTILE_SLOWDOWN);
         ASSERT_TRUE(runUntilOpen());
         pf::WebView& web = *page->webView;
         EXPECT_TRUE(web.documentView().hasDocument());
@@ -100,6 +102,33 @@ TEST_P(PromoleafHostilePageTest, OpensWithinItsBoundsAndIsDrawnFromOneRendering)
         page->close();
         advance(1.3);
         EXPECT_EQ(delegate->closes, closes + 1);
+    }
+}
+
+// A page opened and closed leaves nothing of its layout behind.
+TEST_F(PromoleafHostilePageTest, ClosedPagesLeaveNoLayoutBehind) {
+    std::string table = "<table border=1>";
+    for (int r = 0; r < 20000; ++r) {
+        table += "<tr><td>row " + std::to_string(r) + "</td><td>cell</td></tr>";
+    }
+    table += "</table>";
+    pf::test::LocalHttpServer server(
+        [&](const std::string&) { return pf::test::LocalHttpServer::response(200, table); });
+    const int layoutsBefore = pf::HtmlLayout::liveCount();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        page->setPLbuttonURL(server.url("/page"));
+        page->show();
+        page->webView->setLayoutTimeBudget(pf::WebView::kLayoutSeconds * PAWNFARE_HOSTILE_SLOWDOWN);
+        ASSERT_TRUE(runUntilOpen());
+        EXPECT_GT(pf::HtmlLayout::liveCount(), layoutsBefore);
+        std::weak_ptr<pf::View> web = page->webView;
+        page->close();
+        advance(1.3);
+        pf::HtmlLayoutWorker::shared().waitUntilIdle();
+        advance(0.1);
+        pf::HtmlLayoutWorker::shared().waitUntilIdle();
+        EXPECT_TRUE(web.expired());
+        EXPECT_EQ(pf::HtmlLayout::liveCount(), layoutsBefore);
     }
 }
 

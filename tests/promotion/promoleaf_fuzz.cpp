@@ -3,7 +3,8 @@
 // person clicked in the page itself, may be handed to the opener outside the
 // game, and a mail address only with its addresses, subject, cc and body; no
 // redirect may lead to another host or port, to a scheme other than https
-// (plain http only on this machine) or carry credentials.
+// (plain http only on this machine) or carry credentials. Pieces of the hostile
+// pages, cut and spliced, must build within the page bounds.
 // Usage: promoleaf_fuzz [--cases N] [--seed S]
 #include "promotion/Promoleaf.h"
 #include "promotion/PromoleafLinkPolicy.h"
@@ -14,6 +15,8 @@
 #include "platform/foundation/HttpSession.h"
 #include "platform/foundation/UrlParts.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HtmlLimiter.h"
+#include "tests/support/HostilePages.h"
 #include "tests/support/LocalHttpServer.h"
 
 #include <curl/curl.h>
@@ -450,6 +453,35 @@ long realRedirect(Fuzzer& fuzz, Servers& servers, pf::test::ManualRunLoop& runLo
     return failures;
 }
 
+// A piece of one hostile page, with a piece of another repeated inside it.
+std::string splicedPage(Fuzzer& fuzz, const std::vector<pf::test::HostilePage>& pages) {
+    const std::string& first = pages[fuzz.below(pages.size())].html;
+    const std::string& second = pages[fuzz.below(pages.size())].html;
+    const size_t start = fuzz.below(first.size());
+    std::string html = first.substr(start, fuzz.below(64u << 10) + 1);
+    const size_t from = fuzz.below(second.size());
+    const std::string piece = second.substr(from, fuzz.below(64) + 1);
+    const size_t at = fuzz.below(html.size() + 1);
+    std::string repeats;
+    for (size_t k = fuzz.below(4096); k > 0 && repeats.size() < (256u << 10); --k) {
+        repeats += piece;
+    }
+    html.insert(at, repeats);
+    return html;
+}
+
+long boundedPageFailures(Fuzzer& fuzz, const std::vector<pf::test::HostilePage>& pages) {
+    const std::string html = splicedPage(fuzz, pages);
+    const pf::HtmlLimits limits;
+    const pf::HtmlTreeSize size = pf::measureHtmlTree(pf::boundedHtml(html, limits).html);
+    if (size.within(limits)) {
+        return 0;
+    }
+    std::fprintf(stderr, "a spliced page of %zu bytes builds past the bounds: %zu boxes\n",
+                 html.size(), size.layoutNodes);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -491,6 +523,7 @@ int main(int argc, char** argv) {
     auto page = Promoleaf::initWithDelegate(delegate);
     harness.root().addSubview(page);
     Fuzzer fuzz(seed);
+    const std::vector<pf::test::HostilePage> hostile = pf::test::hostilePages(2000);
     const auto started = std::chrono::steady_clock::now();
     for (long n = 0; n < cases; ++n) {
         // An answer.
@@ -532,6 +565,9 @@ int main(int argc, char** argv) {
         // Now and then a real one through the session: only the first server is asked.
         if (n % 1024 == 0) {
             failures += realRedirect(fuzz, servers, runLoop);
+        }
+        if (n % 256 == 0) {
+            failures += boundedPageFailures(fuzz, hostile);
         }
         if (n % 64 == 0) {
             page->setPLbuttonURL("http://127.0.0.1:9/page");

@@ -86,6 +86,23 @@ std::vector<HostilePage> hostilePages(int rows) {
     pages.push_back({"styled spans", "<style>div { display: inline }</style>" +
                                          repeated("<div>a ", 3000) + repeated("</div>", 3000)});
     pages.push_back({"misnested blocks", repeated("<b><div></b>x", 60000)});
+    // Pages that passed the bounds unchanged and held the layout for minutes, or grew
+    // the memory without end.
+    pages.push_back({"long selector chain", "<style>span div div div div p { color: red }</style>" +
+                                                repeated("<div>", 200) + "<p>x</p>" +
+                                                repeated("</div>", 200)});
+    pages.push_back({"spaces as entities", repeated("a&#32;", 85000)});
+    pages.push_back({"tabs as entities", repeated("a&#9;", 100000)});
+    pages.push_back({"text without spaces", repeated("\xE4\xB8\xAD\xE6\x96\x87", 87000)}); // CJK
+    pages.push_back({"huge table spans",
+                     "<table>" + repeated("<tr><td colspan=65535 rowspan=65535>x</td></tr>", 200) +
+                         "</table>"});
+    pages.push_back({"generated content", "<style>p::before,p::after{content:\"" +
+                                              repeated("a ", 15000) + "\"}</style>" +
+                                              repeated("<p></p>", 9000)});
+    pages.push_back(
+        {"nested floats", repeated("<div style=\"float:left\">w ", 250) + repeated("</div>", 250)});
+    pages.push_back({"combining marks", "<p>a" + repeated("\xCC\x81", 80000) + "</p>"});
     return pages;
 }
 

@@ -33,6 +33,8 @@ TEST(HtmlLimiterTest, EveryHostilePageBuildsWithinTheBounds) {
         const HtmlTreeSize size = measureHtmlTree(bounded.html);
         EXPECT_LE(size.depth, limits.maxDepth + 16);
         EXPECT_LE(size.nodes, limits.maxNodes + 3); // html, head and body besides
+        EXPECT_TRUE(size.within(limits)) << size.layoutNodes << " boxes, " << size.styleWork
+                                         << " tries, " << size.tableCells << " cells";
         EXPECT_LE(bounded.html.size(), page.html.size() + 64);
     }
 }
@@ -74,8 +76,7 @@ TEST(HtmlLimiterTest, SpansNestOnlyADozenDeep) {
 TEST(HtmlLimiterTest, SpansAroundTooManyWordsClose) {
     HtmlLimits limits;
     limits.maxInlineWeight = 1000;
-    const std::string html =
-        repeated("<span>", 10) + repeated("<br>word ", 400) + "<p>end</p>";
+    const std::string html = repeated("<span>", 10) + repeated("<br>word ", 400) + "<p>end</p>";
     const LimitedHtml limited = limitHtml(html, limits);
     EXPECT_TRUE(limited.cut);
     EXPECT_EQ(occurrences(limited.html, "</span>"), 10u);
@@ -181,6 +182,109 @@ TEST(HtmlLimiterTest, StyleKeepsTheRulesWithinTheSelectorCount) {
     const LimitedHtml whole = limitHtml("<style>a { x: 1 } </style>", limits);
     EXPECT_FALSE(whole.cut);
     EXPECT_EQ(whole.html, "<style>a { x: 1 } </style>");
+}
+
+// What the layout builds of text: a box for every white-space character, written or as a
+// reference, for every CJK ideograph, and for every word between them.
+TEST(HtmlLimiterTest, TheNodeBoundCountsTheBoxesTheLayoutMakes) {
+    HtmlLimits limits;
+    limits.maxNodes = 1000;
+    const struct {
+        const char* name;
+        std::string html;
+    } pages[] = {
+        {"spaces as references", repeated("a&#32;", 3000)},
+        {"tabs as references", repeated("a&#x9;", 3000)},
+        {"named tabs", repeated("a&Tab;", 3000)},
+        {"runs of spaces", repeated("a    ", 3000)},
+        {"ideographs", repeated("\xE4\xB8\xAD\xE6\x96\x87", 3000)},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        const LimitedHtml bounded = boundedHtml(page.html, limits);
+        EXPECT_TRUE(bounded.cut);
+        const HtmlTreeSize size = measureHtmlTree(bounded.html);
+        EXPECT_LE(size.layoutNodes, 1000u + 3);
+        EXPECT_GT(size.layoutNodes, 500u);
+    }
+    EXPECT_EQ(measureHtmlTree("<p>a b&#32;c&nbsp;d  \xE4\xB8\xAD\xE6\x96\x87"
+                              "e</p>")
+                  .layoutNodes,
+              4u + 10u); // html head body p; a, sp, b, sp, c d, sp, sp, two ideographs, e
+}
+
+TEST(HtmlLimiterTest, CostlySelectorsAreLeftOutOrTheirPageShownAsText) {
+    // A rule with too long a chain goes; the rest of the sheet stays.
+    const LimitedHtml chain =
+        limitHtml("<style>a b c d e f g h i { color: red } p { color: blue }</style><p>x</p>");
+    EXPECT_TRUE(chain.cut);
+    EXPECT_EQ(chain.html.find("a b c"), std::string::npos);
+    EXPECT_NE(chain.html.find("p { color: blue }"), std::string::npos);
+    // Within the chain length, the tries over many ancestors multiply: the page is text.
+    const std::string page = "<style>span div div div div p { color: red }</style>" +
+                             repeated("<div>", 200) + "<p>words</p>" + repeated("</div>", 200);
+    EXPECT_GT(measureHtmlTree(limitHtml(page).html).styleWork, HtmlLimits{}.maxStyleWork);
+    const LimitedHtml bounded = boundedHtml(page);
+    EXPECT_TRUE(bounded.cut);
+    EXPECT_EQ(bounded.html.find("<style"), std::string::npos);
+    EXPECT_NE(bounded.html.find("words"), std::string::npos);
+    EXPECT_LE(measureHtmlTree(bounded.html).styleWork, HtmlLimits{}.maxStyleWork);
+    // An ordinary sheet costs what its elements times its selectors cost.
+    const HtmlTreeSize plain =
+        measureHtmlTree("<style>ul li a { x: 1 } p > b { x: 2 }</style><ul><li><a>x</a></ul>");
+    EXPECT_LT(plain.styleWork, 100);
+}
+
+TEST(HtmlLimiterTest, GeneratedContentCountsAndHasALengthBound) {
+    HtmlLimits limits;
+    limits.maxNodes = 1000;
+    // Three words and two spaces, and the box itself, for each of 300 paragraphs.
+    const std::string words =
+        "<style>p::after { content: \"a b c\" }</style>" + repeated("<p></p>", 300);
+    EXPECT_EQ(measureHtmlTree(words).layoutNodes, 4u + 300u * 7u);
+    const LimitedHtml bounded = boundedHtml(words, limits);
+    EXPECT_TRUE(bounded.cut);
+    EXPECT_LE(measureHtmlTree(bounded.html).layoutNodes, 1000u + 3);
+    // attr() gives the element's own attribute.
+    EXPECT_EQ(measureHtmlTree("<style>a:before { content: attr(title) }</style>"
+                              "<a title='x y'></a>")
+                  .layoutNodes,
+              5u + 1u + 3u);
+    // A content string past its bound takes its rule out.
+    const LimitedHtml longContent =
+        limitHtml("<style>p::before { content: \"" + repeated("a ", 1000) +
+                  "\" } b { color: red }</style><p></p>");
+    EXPECT_TRUE(longContent.cut);
+    EXPECT_EQ(longContent.html.find("a a a"), std::string::npos);
+    EXPECT_NE(longContent.html.find("b { color: red }"), std::string::npos);
+}
+
+TEST(HtmlLimiterTest, TableSpansAreClampedAndTheGridBounded) {
+    const LimitedHtml clamped = boundedHtml(
+        "<table><tr><td colspan=65535 rowspan=65535>a</td></tr><tr><td>b</td></tr></table>"
+        "<div colspan=9>c</div>");
+    EXPECT_NE(clamped.html.find("colspan=\"1000\""), std::string::npos) << clamped.html;
+    EXPECT_NE(clamped.html.find("rowspan=\"2\""), std::string::npos) << clamped.html;
+    EXPECT_NE(clamped.html.find("<div colspan=\"1\">"), std::string::npos) << clamped.html;
+    EXPECT_EQ(measureHtmlTree(clamped.html).tableCells, 2u * 1001u); // b beside the span
+    // Wide rows down a long table make a grid past the bound: the page is text.
+    const std::string wide =
+        "<table>" + repeated("<tr><td colspan=1000>x</td></tr>", 200) + "</table>";
+    EXPECT_GT(measureHtmlTree(wide).tableCells, HtmlLimits{}.maxTableCells);
+    const LimitedHtml bounded = boundedHtml(wide);
+    EXPECT_EQ(bounded.html.find("<table"), std::string::npos);
+    EXPECT_EQ(measureHtmlTree(bounded.html).tableCells, 0u);
+}
+
+TEST(HtmlLimiterTest, PiledUpCombiningMarksAreCutInThePlainText) {
+    const std::string page =
+        "<p>a" + repeated("&#x301;", 500) + " b" + repeated("\xCC\x81", 500) + "</p>";
+    EXPECT_EQ(measureHtmlTree(page).combiningRun, 500u);
+    const LimitedHtml bounded = boundedHtml(page);
+    EXPECT_TRUE(bounded.cut);
+    const HtmlTreeSize size = measureHtmlTree(bounded.html);
+    EXPECT_EQ(size.combiningRun, HtmlLimits{}.maxCombiningMarks);
+    EXPECT_NE(bounded.html.find("a\xCC\x81"), std::string::npos);
 }
 
 TEST(HtmlLimiterTest, BrokenMarkupEndsQuietly) {

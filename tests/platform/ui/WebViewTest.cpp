@@ -195,6 +195,20 @@ TEST_F(WebViewTest, AStalledLoadFailsAfterItsTimeout) {
     EXPECT_EQ(delegate->failures.size(), 1u);
 }
 
+TEST_F(WebViewTest, APageWithNoTimeLeftFailsQuietlyAndTheNextOneShows) {
+    web->setLayoutTimeBudget(0);
+    web->loadHTMLString("<p>" + std::string(2000, 'x') + "</p>", "https://a.example/");
+    settle();
+    EXPECT_EQ(delegate->finished, 0);
+    ASSERT_EQ(delegate->failures.size(), 1u);
+    EXPECT_FALSE(web->documentView().hasDocument());
+    web->setLayoutTimeBudget(WebView::kLayoutSeconds);
+    web->loadHTMLString("<h1 style='color:#e00000'>NEXT</h1>", "https://a.example/");
+    settle();
+    EXPECT_EQ(delegate->finished, 1);
+    EXPECT_GT(share({100, 100, 266, 80}, isRed), 0.01);
+}
+
 TEST(WebViewImageTest, OversizedOrBrokenPicturesAreRefused) {
     EXPECT_NE(WebView::decodeImage(pngOf(10, 10, 1, 0, 0)), nullptr);
     EXPECT_EQ(WebView::decodeImage(pngOf(4097, 1, 1, 0, 0)), nullptr);
