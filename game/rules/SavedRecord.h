@@ -85,11 +85,22 @@ SavedRecordReading readSavedRecord(const SavedLookup& lookup);
 // enough below the integer's limit that the kicks of a resumed game never overflow.
 constexpr int kSavedKickOffCounterLimit = 1'000'000;
 
+// A seat's kick count after one more kick: it stays at the record's limit, so
+// that no game writes a record that the next start refuses.
+constexpr int nextKickOffCount(int counter) {
+    return counter < kSavedKickOffCounterLimit ? counter + 1 : kSavedKickOffCounterLimit;
+}
+
 // The first check the record fails, described for a person, or nothing when it
 // describes a game this board can go on with. The stored glows are not checked:
 // a resumed game lights what its throw allows afresh.
 std::optional<std::string> validateSavedRecord(const SavedRecord& record,
                                                const BoardLayout& layout);
+
+// The first active seat with all four tokens home in a game under way, or 0.
+// Such a record was saved after playing on past that seat's win; when playing
+// on is off now, the game resumes into that win instead of going on.
+int savedRecordWinner(const SavedRecord& record, const BoardLayout& layout);
 
 // One key->value pair; the key is one of SavedRecordKeys::all(), which live
 // for the whole program.

@@ -267,6 +267,30 @@ TEST_F(SavedGameTest, RecordsThatBreakTheRulesAreRefusedWithTheirCheck) {
         {"a set-up die without a face",
          changed(setUpRecord(GameStateSetup), [](R& r) { r.dice = 7; }),
          "\"dice\" is 7, not 0 to 6"},
+        {"tokens of two seats on one ring circle",
+         changed(sampleRecord(GameStateThrow),
+                 [](R& r) {
+                     r.seat(3).tokens[3] = {0, 30, false};
+                 }),
+         "seats 2 and 3 both have a token on circle 30"},
+        {"kicks for a seat that does not play",
+         changed(sampleRecord(GameStateThrow), [](R& r) { r.seat(4).kickOffCounter = 1; }),
+         "\"p4.kickOffCounter\" is 1 for seat 4, which does not play, not 0"},
+        {"a name beyond the editor's bound",
+         changed(sampleRecord(GameStateThrow),
+                 [](R& r) { r.seat(1).name = "Maximiliana Josefine von Habsburg"; }),
+         "\"p1.name\" is 33 characters long, more than 12"},
+        {"two seats home and one left to play",
+         changed(sampleRecord(GameStateThrow),
+                 [](R& r) {
+                     for (int seat : {1, 3}) {
+                         for (int n = 0; n < 4; ++n) {
+                             r.seat(seat).tokens[static_cast<size_t>(n)] = {
+                                 0, 48 + 4 * (seat - 1) + n, false};
+                         }
+                     }
+                 }),
+         "a game under way with 1 active seat not yet home, not two or more"},
     };
     for (const HostileRecord& hostile : table) {
         SCOPED_TRACE(hostile.what);
@@ -387,6 +411,65 @@ TEST_F(SavedGameTest, NoActiveSeatOrEveryActiveSeatHomeIsRefused) {
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_FALSE(fileHasKey("gameState"));
     }
+}
+
+// Seat 1 is home: the players played on past its win. With playing on still
+// allowed the game goes on without it; with it switched off since, the game
+// ends in that win, as a win ends a game when playing on is off.
+TEST_F(SavedGameTest, ASeatHomeGoesOnWhenPlayingOnAndEndsInItsWinOtherwise) {
+    SavedRecord record = sampleRecord(GameStateThrow);
+    for (int n = 0; n < 4; ++n) {
+        record.seat(1).tokens[static_cast<size_t>(n)] = {0, 48 + n, false};
+    }
+    for (bool playOn : {true, false}) {
+        SCOPED_TRACE(playOn ? "playing on" : "not playing on");
+        storeValue("pawnfare3continueWhenSomeoneWins", playOn);
+        storeRecord(record);
+        pf::UserDefaults::resetStandardForTesting();
+        PawnfareViewController& board = buildInWindow();
+        appear();
+        ASSERT_TRUE(pressAlertButton("Yes"));
+        runLoop.runUntilIdle();
+        if (playOn) {
+            EXPECT_EQ(board.getGameState(), GameStateThrow);
+            EXPECT_EQ(board.getCurrentPlayer(), 2);
+            pf::test::resetAlerts();
+            continue;
+        }
+        EXPECT_EQ(board.getGameState(), GameStateWonDialog);
+        EXPECT_EQ(board.getCurrentPlayer(), 1);
+        ASSERT_FALSE(board.wonDialog.expired());
+        board.wonDialogClosed();
+        runLoop.runUntilIdle();
+        EXPECT_FALSE(isShowingAlert()) << "no question whether to play on";
+        EXPECT_EQ(board.getGameState(), GameStateSetup);
+        std::optional<pf::PlistValue> file = fileOnDisk();
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->find("gameState")->integerValue(), GameStateSetup);
+        EXPECT_EQ(file->find("p1.f0.startPosition")->integerValue(), 1);
+        EXPECT_EQ(file->find("p2.name")->stringValue(), "Player 2");
+        pf::test::resetAlerts();
+    }
+}
+
+// A kick at the record's limit keeps the count there, so the record it leaves
+// is taken at the next start.
+TEST_F(SavedGameTest, AKickAtTheLimitLeavesARecordTheNextStartTakes) {
+    storeRecord(sampleRecord(GameStateThrow));
+    PawnfareViewController& board = buildInWindow();
+    board.loadGameState();
+    advance(1.0);
+    board.player(2)->kickOffCounter = kSavedKickOffCounterLimit;
+    board.takeFigureOnStartPositionWithSound(&tokenOf(board, 1, 0), false);
+    EXPECT_EQ(board.player(2)->kickOffCounter, kSavedKickOffCounterLimit);
+    board.saveGameState();
+
+    pf::UserDefaults::resetStandardForTesting();
+    buildInWindow();
+    testing::internal::CaptureStderr();
+    appear();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(isShowingAlert());
 }
 
 TEST_F(SavedGameTest, JustUsePlayersBringsBackTheSeatsAndLeavesTheRecord) {
