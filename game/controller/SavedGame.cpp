@@ -33,6 +33,9 @@ SavedValue toSavedValue(const pf::PlistValue& value) {
         tooLarge.text = value.stringValue();
         return tooLarge;
     }
+    if (value.isMalformedInteger()) {
+        return SavedValue::ofMalformedInteger(value.stringValue());
+    }
     if (value.isInteger()) {
         return SavedValue::ofInteger(value.integerValue());
     }
@@ -50,6 +53,7 @@ pf::PlistValue toPlistValue(const SavedValue& value) {
         return pf::PlistValue(value.integer);
     case SavedValue::Type::String:
         return pf::PlistValue(value.text);
+    case SavedValue::Type::MalformedInteger:
     case SavedValue::Type::Other:
         break;
     }

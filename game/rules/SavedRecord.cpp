@@ -53,6 +53,7 @@ const char* typeName(SavedValue::Type type) {
         return "an integer";
     case SavedValue::Type::String:
         return "a string";
+    case SavedValue::Type::MalformedInteger:
     case SavedValue::Type::Other:
         break;
     }
@@ -61,6 +62,27 @@ const char* typeName(SavedValue::Type type) {
 
 std::string quoted(const std::string& key) {
     return "\"" + key + "\"";
+}
+
+// Text from the file as it goes into a one-line message: controls shown as
+// "?", cut after 40 bytes.
+std::string shownText(const std::string& text) {
+    constexpr size_t kShown = 40;
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (shown.size() >= kShown && (c & 0xC0) != 0x80) {
+            return quoted(shown) + "...";
+        }
+        shown += c < 0x20 || c == 0x7F ? '?' : text[i];
+    }
+    return quoted(shown);
+}
+
+// What a value is, for a message: its type, or a malformed integer's text.
+std::string described(const SavedValue& value) {
+    return value.type == SavedValue::Type::MalformedInteger ? shownText(value.text)
+                                                            : typeName(value.type);
 }
 
 // Reads typed values and remembers the first one that is not of its key's type.
@@ -74,7 +96,7 @@ public:
             return 0;
         }
         if (value->type != SavedValue::Type::Integer) {
-            fail(key, "an integer", value->type);
+            fail(key, "an integer", *value);
             return 0;
         }
         if (value->integer < std::numeric_limits<int>::min() ||
@@ -93,7 +115,7 @@ public:
             return false;
         }
         if (value->type != SavedValue::Type::Bool) {
-            fail(key, "a boolean", value->type);
+            fail(key, "a boolean", *value);
             return false;
         }
         return value->boolean;
@@ -105,7 +127,7 @@ public:
             return std::nullopt;
         }
         if (value->type != SavedValue::Type::String) {
-            fail(key, "a string", value->type);
+            fail(key, "a string", *value);
             return std::nullopt;
         }
         return value->text;
@@ -114,8 +136,8 @@ public:
     const std::string& failure() const { return failure_; }
 
 private:
-    void fail(const std::string& key, const char* expected, SavedValue::Type found) {
-        failWith(quoted(key) + " is " + typeName(found) + ", not " + expected);
+    void fail(const std::string& key, const char* expected, const SavedValue& found) {
+        failWith(quoted(key) + " is " + described(found) + ", not " + expected);
     }
     void failWith(std::string text) {
         if (failure_.empty()) {

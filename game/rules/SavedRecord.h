@@ -16,16 +16,22 @@
 
 // One stored value as the rules see it.
 struct SavedValue {
-    enum class Type { Bool, Integer, String, Other };
+    // MalformedInteger: an integer element whose text is no integer ("0x6").
+    enum class Type { Bool, Integer, String, MalformedInteger, Other };
     Type type = Type::Other;
     bool boolean = false;
     int64_t integer = 0;
-    std::string text; // a string's text; an integer's digits when it is beyond 64 bits
+    // A string's text; an integer's digits when it is beyond 64 bits; a malformed
+    // integer's text.
+    std::string text;
 
     static SavedValue ofBool(bool value) { return {Type::Bool, value, 0, {}}; }
     static SavedValue ofInteger(int64_t value) { return {Type::Integer, false, value, {}}; }
     static SavedValue ofString(std::string value) {
         return {Type::String, false, 0, std::move(value)};
+    }
+    static SavedValue ofMalformedInteger(std::string text) {
+        return {Type::MalformedInteger, false, 0, std::move(text)};
     }
     static SavedValue ofOther() { return {}; }
 

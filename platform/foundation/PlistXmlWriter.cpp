@@ -181,7 +181,9 @@ void appendValue(std::string& out, const PlistValue& value, int depth) {
     case PlistType::Integer:
         out += "<integer>";
         if (value.isOutOfRangeInteger())
-            out += value.stringValue(); // digits only, checked when made
+            out += value.stringValue(); // a sign and digits only, checked when made
+        else if (value.isMalformedInteger())
+            appendText(out, value.stringValue()); // kept for whoever wrote it
         else
             appendInteger(out, value.integerValue());
         out += "</integer>\n";

@@ -1,7 +1,7 @@
 #include "platform/foundation/PropertyList.h"
 
 #include "platform/foundation/BackgroundFileWriter.h"
-#include "platform/foundation/PlistXmlIntegers.h"
+#include "platform/foundation/PlistIntegers.h"
 #include "platform/foundation/PlistXmlWriter.h"
 #include "platform/foundation/PropertyListLimits.h"
 
@@ -26,8 +26,7 @@ struct PlistDeleter {
 };
 using PlistHandle = std::unique_ptr<void, PlistDeleter>;
 
-std::optional<PlistValue> fromNode(plist_t node, int depth,
-                                   const PlistXmlIntegers::Marked* marked) {
+std::optional<PlistValue> fromNode(plist_t node, int depth, const PlistIntegers::Marked* marked) {
     if (!node || depth > PropertyListLimits::kMaximumDepth)
         return std::nullopt;
     switch (plist_get_node_type(node)) {
@@ -62,8 +61,8 @@ std::optional<PlistValue> fromNode(plist_t node, int depth,
         const char* bytes = plist_get_data_ptr(node, &length);
         if (marked && bytes) {
             const auto* raw = reinterpret_cast<const uint8_t*>(bytes);
-            if (const std::string* digits = PlistXmlIntegers::digitsForMarker(*marked, raw, length))
-                return PlistValue::outOfRangeInteger(*digits);
+            if (const PlistValue* integer = PlistIntegers::valueForMarker(*marked, raw, length))
+                return *integer;
         }
         PlistData data;
         if (bytes)
@@ -110,7 +109,7 @@ std::optional<PlistValue> fromNode(plist_t node, int depth,
         std::free(iterator);
         if (!ok)
             return std::nullopt;
-        return PlistValue(std::move(dictionary));
+        return std::optional<PlistValue>(std::in_place, std::move(dictionary));
     }
     default:
         return std::nullopt;
@@ -150,14 +149,13 @@ std::optional<PlistValue> parse(const std::vector<uint8_t>& bytes) {
         return std::nullopt;
     const bool binary =
         bytes.size() >= 8 && std::equal(bytes.begin(), bytes.begin() + 8, "bplist00");
-    if (binary ? !PropertyListLimits::binaryWithinLimits(bytes)
-               : !PropertyListLimits::xmlWithinLimits(bytes))
-        return std::nullopt;
-    std::optional<PlistXmlIntegers::Marked> marked;
-    if (!binary)
-        marked = PlistXmlIntegers::markOutOfRange(bytes);
+    const std::optional<PlistIntegers::Marked> marked =
+        binary ? PlistIntegers::markBinary(bytes) : PlistIntegers::markXml(bytes);
     const std::vector<uint8_t>& text = marked ? marked->bytes : bytes;
     if (text.size() > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    if (binary ? !PropertyListLimits::binaryWithinLimits(text)
+               : !PropertyListLimits::xmlWithinLimits(text))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(text.data()),

@@ -217,15 +217,40 @@ TEST_F(SavedGameTest, ABadRecordIsNeverOfferedAndGoesForGood) {
     }
 }
 
-// libplist reads an integer beyond 64 bits as -1; the refusal must name it as it stands.
-TEST_F(SavedGameTest, AnIntegerBeyondSixtyFourBitsIsRefusedAsTooLarge) {
-    for (const std::string digits : {"99999999999999999999", "-99999999999999999999"}) {
-        SCOPED_TRACE(digits);
+struct RawInteger {
+    const char* key;
+    const char* xml;
+    const char* failure;
+};
+
+// libplist misreads these (as 6, 6, -1, -1, 0 and 0, which for a theme index or
+// a yard slot would even be in range); each is refused, naming the text as the
+// file holds it once the XML is decoded.
+TEST_F(SavedGameTest, IntegersAreReadStrictlyAndRefusalsQuoteThem) {
+    const std::vector<RawInteger> table = {
+        {"dice", "<integer>6abc</integer>", "\"dice\" is \"6abc\", not an integer"},
+        {"dice", "<integer>0x6</integer>", "\"dice\" is \"0x6\", not an integer"},
+        {"p3.kickOffCounter", "<integer>99999999999999999999</integer>",
+         "\"p3.kickOffCounter\" is 99999999999999999999, too large for an integer"},
+        {"p3.kickOffCounter", "<integer>-99999999999999999999</integer>",
+         "\"p3.kickOffCounter\" is -99999999999999999999, too large for an integer"},
+        {"selectedThemeIndex", "<integer><![CDATA[99999999999999999999]]></integer>",
+         "\"selectedThemeIndex\" is 99999999999999999999, too large for an integer"},
+        {"p1.f1.startPosition", "<integer>9999999999<!-- -->9999999999</integer>",
+         "\"p1.f1.startPosition\" is 99999999999999999999, too large for an integer"},
+        {"p1.f1.startPosition", "<integer>&#57;9999999999999999999</integer>",
+         "\"p1.f1.startPosition\" is 99999999999999999999, too large for an integer"},
+        {"p2.isHuman", "<integer>yes</integer>", "\"p2.isHuman\" is \"yes\", not a boolean"},
+        {"selectedThemeIndex", "<integer>0&#10;1234567890123456789012345678901234567890</integer>",
+         "\"selectedThemeIndex\" is \"0?12345678901234567890123456789012345678\"..., not an "
+         "integer"},
+    };
+    for (const RawInteger& raw : table) {
+        SCOPED_TRACE(raw.xml);
         storeRecord(sampleRecord(GameStateThrow));
-        editFileRawValue("p3.kickOffCounter", "<integer>" + digits + "</integer>");
+        editFileRawValue(raw.key, raw.xml);
         buildInWindow();
-        expectRefusedOnAppearing("\"p3.kickOffCounter\" is " + digits +
-                                 ", too large for an integer");
+        expectRefusedOnAppearing(raw.failure);
         pf::test::resetAlerts();
     }
 }
