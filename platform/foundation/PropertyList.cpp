@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
@@ -25,6 +26,25 @@ struct PlistDeleter {
     void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
 };
 using PlistHandle = std::unique_ptr<void, PlistDeleter>;
+
+// libplist keeps a date as a double, but its getter cuts it to 32-bit seconds
+// (1901 to 2038); its binary form carries the double whole.
+double dateSeconds(plist_t node) {
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node, &bytes, &length);
+    std::unique_ptr<char, decltype(&std::free)> owner(bytes, &std::free);
+    // "bplist00", the date's marker 0x33, then its big-endian double.
+    constexpr uint32_t kMarker = 8;
+    if (!bytes || length < kMarker + 9 || static_cast<uint8_t>(bytes[kMarker]) != 0x33)
+        return 0.0;
+    uint64_t raw = 0;
+    for (uint32_t i = 1; i <= 8; ++i)
+        raw = raw << 8 | static_cast<uint8_t>(bytes[kMarker + i]);
+    double seconds = 0.0;
+    std::memcpy(&seconds, &raw, sizeof seconds);
+    return seconds;
+}
 
 std::optional<PlistValue> fromNode(plist_t node, int depth, const PlistIntegers::Marked* marked) {
     if (!node || depth > PropertyListLimits::kMaximumDepth)
@@ -70,11 +90,8 @@ std::optional<PlistValue> fromNode(plist_t node, int depth, const PlistIntegers:
                         reinterpret_cast<const uint8_t*>(bytes) + length);
         return PlistValue::data(std::move(data));
     }
-    case PLIST_DATE: {
-        int32_t seconds = 0, microseconds = 0;
-        plist_get_date_val(node, &seconds, &microseconds);
-        return PlistValue::date(seconds + microseconds / 1e6);
-    }
+    case PLIST_DATE:
+        return PlistValue::date(dateSeconds(node));
     case PLIST_ARRAY: {
         PlistArray array;
         uint32_t count = plist_array_get_size(node);

@@ -22,7 +22,8 @@ std::optional<PlistValue> parse(const std::vector<uint8_t>& bytes);
 std::optional<std::vector<uint8_t>> readBytes(const std::string& path);
 // nullopt when the file is missing, unreadable or not a property list.
 std::optional<PlistValue> readFile(const std::string& path);
-// Null values are left out; dates keep whole seconds only, as XML has no finer form.
+// Null values are left out; dates keep whole seconds only, as XML has no finer form,
+// of any year the calendar reaches.
 std::string toXml(const PlistValue& value);
 // Writes through a temporary file in the same folder (fsync, rename, fsync of
 // the folder): after a crash the file holds the old or the new contents.
