@@ -6,7 +6,7 @@
 // The longest name a player may have, in characters: what the plate still shows
 // legibly when it shrinks the name to its width. The player editor stops typing
 // there and a saved record with a longer name is refused.
-constexpr size_t kPlayerNameMaxCharacters = 12;
+constexpr size_t kPlayerNameMaxCharacters = 10;
 
 // The characters (code points) of well-formed UTF-8 text.
 constexpr size_t playerNameCharacters(std::string_view utf8) {

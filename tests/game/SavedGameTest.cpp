@@ -304,7 +304,7 @@ TEST_F(SavedGameTest, RecordsThatBreakTheRulesAreRefusedWithTheirCheck) {
         {"a name beyond the editor's bound",
          changed(sampleRecord(GameStateThrow),
                  [](R& r) { r.seat(1).name = "Maximiliana Josefine von Habsburg"; }),
-         "\"p1.name\" is 33 characters long, more than 12"},
+         "\"p1.name\" is 33 characters long, more than 10"},
         {"two seats home and one left to play",
          changed(sampleRecord(GameStateThrow),
                  [](R& r) {

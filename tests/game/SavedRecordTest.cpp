@@ -252,8 +252,8 @@ TEST(SavedRecordTest, BadRecordsFailTheirFirstCheck) {
         {"kicks for a seat that does not play", integer("p4.kickOffCounter", 3),
          "\"p4.kickOffCounter\" is 3 for seat 4, which does not play, not 0"},
         {"a name longer than the editor takes",
-         [](Stored& s) { s["p2.name"] = SavedValue::ofString("Maximiliana J"); },
-         "\"p2.name\" is 13 characters long, more than 12"},
+         [](Stored& s) { s["p2.name"] = SavedValue::ofString("Maximiliana"); },
+         "\"p2.name\" is 11 characters long, more than 10"},
         {"a name of combining marks",
          [](Stored& s) {
              std::string marks = "a";
@@ -262,7 +262,7 @@ TEST(SavedRecordTest, BadRecordsFailTheirFirstCheck) {
              }
              s["p3.name"] = SavedValue::ofString(marks);
          },
-         "\"p3.name\" is 20001 characters long, more than 12"},
+         "\"p3.name\" is 20001 characters long, more than 10"},
         {"two seats home and one left to play",
          [](Stored& s) {
              setSeatHome(s, 1);
@@ -368,7 +368,7 @@ TEST(SavedRecordTest, RangesThatOnlyMatterDuringAGame) {
     EXPECT_EQ(check(glows), std::nullopt) << "glows are lit afresh on resuming, not refused";
 
     Stored longName = validStore();
-    longName["p1.name"] = SavedValue::ofString("ŽANA-MARIJA!"); // twelve characters, 14 bytes
+    longName["p1.name"] = SavedValue::ofString("ŽANA-MARIJ"); // ten characters, 11 bytes
     longName["p2.name"] = SavedValue::ofString("");
     EXPECT_EQ(check(longName), std::nullopt) << "a name at the bound is allowed";
 
