@@ -305,6 +305,10 @@ TEST_F(SavedGameTest, RecordsThatBreakTheRulesAreRefusedWithTheirCheck) {
          changed(sampleRecord(GameStateThrow),
                  [](R& r) { r.seat(1).name = "Maximiliana Josefine von Habsburg"; }),
          "\"p1.name\" is 33 characters long, more than 10"},
+        {"a name of ten megabytes",
+         changed(sampleRecord(GameStateThrow),
+                 [](R& r) { r.seat(2).name = std::string(10'000'000, 'a'); }),
+         "\"p2.name\" is 10000000 characters long, more than 10"},
         {"two seats home and one left to play",
          changed(sampleRecord(GameStateThrow),
                  [](R& r) {
