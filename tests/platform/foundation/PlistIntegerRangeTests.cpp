@@ -185,6 +185,43 @@ TEST(PlistIntegerRangeShapes, OutOfRangeAndMalformedIntegersAreWrittenBackAsRead
 
 class PlistIntegerRangeDefaults : public test::FoundationTest {};
 
+// A binary defaults file: {"gameState": 2^64 + 6} as a 16-byte integer.
+std::vector<uint8_t> binaryDefaultsWithWideState() {
+    std::vector<uint8_t> bytes = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    const std::vector<uint8_t> offsets = {8, 11, 21};
+    bytes.insert(bytes.end(), {0xD1, 1, 2}); // a dictionary of one member
+    bytes.push_back(0x59);                   // a string of nine characters
+    for (char c : std::string("gameState"))
+        bytes.push_back(static_cast<uint8_t>(c));
+    bytes.push_back(0x14); // a 16-byte integer
+    for (int i = 0; i < 16; ++i)
+        bytes.push_back(i == 7 ? 1 : i == 15 ? 6 : 0);
+    const auto table = static_cast<uint8_t>(bytes.size());
+    bytes.insert(bytes.end(), offsets.begin(), offsets.end());
+    std::vector<uint8_t> trailer(32, 0);
+    trailer[6] = 1;
+    trailer[7] = 1;
+    trailer[15] = 3;
+    trailer[31] = table;
+    bytes.insert(bytes.end(), trailer.begin(), trailer.end());
+    return bytes;
+}
+
+// The defaults read a binary file through the same reader: the game sees the
+// number whole, not the 6 of its low half.
+TEST_F(PlistIntegerRangeDefaults, ABinaryFilesWideIntegerReadsAsTooLarge) {
+    std::filesystem::create_directories(std::filesystem::path(xdg.defaultsPath()).parent_path());
+    const std::vector<uint8_t> bytes = binaryDefaultsWithWideState();
+    std::ofstream(xdg.defaultsPath(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    auto& defaults = UserDefaults::standard();
+    const PlistValue* state = defaults.objectForKey("gameState");
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->isOutOfRangeInteger());
+    EXPECT_EQ(state->stringValue(), "18446744073709551622");
+    EXPECT_EQ(defaults.integerForKey("gameState"), kMax);
+}
+
 // The saved game's keys read it as too large, and a save keeps it as written.
 TEST_F(PlistIntegerRangeDefaults, AFileWithAHugeIntegerReadsAsTooLargeAndIsKept) {
     std::filesystem::create_directories(std::filesystem::path(xdg.defaultsPath()).parent_path());
