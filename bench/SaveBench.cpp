@@ -66,6 +66,7 @@ void save(pf::UserDefaults& defaults, const SavedRecord& record) {
         case SavedValue::Type::String:
             defaults.setObject(pf::PlistValue(value.text), key);
             break;
+        case SavedValue::Type::MalformedInteger:
         case SavedValue::Type::Other:
             break;
         }

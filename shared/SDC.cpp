@@ -14,7 +14,8 @@
 
 namespace {
 
-// Built once: the getters below are asked on every face of the die.
+// The rule settings' keys in the user defaults. Settings files already on disk
+// hold them, so they stay as they are.
 const std::string& diceModeKey() {
     static const std::string key = "pawnfare3diceMode";
     return key;

@@ -6,6 +6,7 @@
 #include "game/board/PlayerView.h"
 #include "game/controller/LiveBoard.h"
 #include "game/rules/Moves.h"
+#include "game/rules/SavedRecord.h"
 #include "game/rules/Walk.h"
 #include "platform/ui/Animation.h"
 #include "shared/SDC.h"
@@ -276,7 +277,7 @@ void PawnfareViewController::takeFigureOnStartPositionWithSound(FigurcaView* tok
     const std::shared_ptr<KrogecView>& circle = yard[static_cast<size_t>(slot - 1)];
 
     if (PlayerRecord* current = player(currentPlayerIndex)) {
-        ++current->kickOffCounter;
+        current->kickOffCounter = nextKickOffCount(current->kickOffCounter);
         current->plate->updateKickOffs();
     }
     if (withSound) {

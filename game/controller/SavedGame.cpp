@@ -33,6 +33,9 @@ SavedValue toSavedValue(const pf::PlistValue& value) {
         tooLarge.text = value.stringValue();
         return tooLarge;
     }
+    if (value.isMalformedInteger()) {
+        return SavedValue::ofMalformedInteger(value.stringValue());
+    }
     if (value.isInteger()) {
         return SavedValue::ofInteger(value.integerValue());
     }
@@ -50,6 +53,7 @@ pf::PlistValue toPlistValue(const SavedValue& value) {
         return pf::PlistValue(value.integer);
     case SavedValue::Type::String:
         return pf::PlistValue(value.text);
+    case SavedValue::Type::MalformedInteger:
     case SavedValue::Type::Other:
         break;
     }
@@ -206,7 +210,8 @@ void PawnfareViewController::savedGameQuestionAnswered(int answer) {
         loadOnlyPlayersFromGameState();
         break;
     case ResumeNo: {
-        // Written at once: a question that was answered must not come back.
+        // Handed to the writer now, not at the end of the pass: an answered
+        // question should not come back at the next launch.
         pf::UserDefaults& defaults = pf::UserDefaults::standard();
         defaults.removeObjectForKey("gameState");
         defaults.synchronize();
@@ -221,7 +226,12 @@ void PawnfareViewController::loadGameState() {
     if (players.size() < 4) {
         return; // no board
     }
-    if (std::optional<SavedRecord> record = storedRecord(layoutOf(krogci, krogciStart))) {
+    int winner = 0;
+    const BoardLayout layout = layoutOf(krogci, krogciStart);
+    if (std::optional<SavedRecord> record = storedRecord(layout)) {
+        // A seat home in a game under way means the players played on past its
+        // win; with playing on switched off since, that win ends the game.
+        winner = SDC::continueWhenSomeoneWins() ? 0 : savedRecordWinner(*record, layout);
         // The stored glows are not brought back: the saved throw is evaluated again
         // from a dark board, so only the moves it allows light up.
         cancelAllGlows();
@@ -233,7 +243,7 @@ void PawnfareViewController::loadGameState() {
         }
         reloadTheme();
 
-        currentPlayerIndex = record->currentPlayer;
+        currentPlayerIndex = winner != 0 ? winner : record->currentPlayer;
         dice = record->dice;
 
         for (int seat = 1; seat <= 4; ++seat) {
@@ -273,6 +283,9 @@ void PawnfareViewController::loadGameState() {
     if (gameState == GameStateSetup) {
         processState();
         return;
+    }
+    if (winner != 0) {
+        gameState = GameStatePlayerWon;
     }
     if (gameState == GameStateChooseToken) {
         gameState = GameStateDiceThrown;

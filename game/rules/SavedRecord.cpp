@@ -1,8 +1,10 @@
 #include "game/rules/SavedRecord.h"
 
 #include "game/rules/GameState.h"
+#include "game/rules/PlayerName.h"
 
 #include <limits>
+#include <map>
 #include <set>
 
 namespace SavedRecordKeys {
@@ -51,6 +53,7 @@ const char* typeName(SavedValue::Type type) {
         return "an integer";
     case SavedValue::Type::String:
         return "a string";
+    case SavedValue::Type::MalformedInteger:
     case SavedValue::Type::Other:
         break;
     }
@@ -59,6 +62,27 @@ const char* typeName(SavedValue::Type type) {
 
 std::string quoted(const std::string& key) {
     return "\"" + key + "\"";
+}
+
+// Text from the file as it goes into a one-line message: controls shown as
+// "?", cut after 40 bytes.
+std::string shownText(const std::string& text) {
+    constexpr size_t kShown = 40;
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (shown.size() >= kShown && (c & 0xC0) != 0x80) {
+            return quoted(shown) + "...";
+        }
+        shown += c < 0x20 || c == 0x7F ? '?' : text[i];
+    }
+    return quoted(shown);
+}
+
+// What a value is, for a message: its type, or a malformed integer's text.
+std::string described(const SavedValue& value) {
+    return value.type == SavedValue::Type::MalformedInteger ? shownText(value.text)
+                                                            : typeName(value.type);
 }
 
 // Reads typed values and remembers the first one that is not of its key's type.
@@ -72,7 +96,7 @@ public:
             return 0;
         }
         if (value->type != SavedValue::Type::Integer) {
-            fail(key, "an integer", value->type);
+            fail(key, "an integer", *value);
             return 0;
         }
         if (value->integer < std::numeric_limits<int>::min() ||
@@ -91,7 +115,7 @@ public:
             return false;
         }
         if (value->type != SavedValue::Type::Bool) {
-            fail(key, "a boolean", value->type);
+            fail(key, "a boolean", *value);
             return false;
         }
         return value->boolean;
@@ -103,7 +127,7 @@ public:
             return std::nullopt;
         }
         if (value->type != SavedValue::Type::String) {
-            fail(key, "a string", value->type);
+            fail(key, "a string", *value);
             return std::nullopt;
         }
         return value->text;
@@ -112,8 +136,8 @@ public:
     const std::string& failure() const { return failure_; }
 
 private:
-    void fail(const std::string& key, const char* expected, SavedValue::Type found) {
-        failWith(quoted(key) + " is " + typeName(found) + ", not " + expected);
+    void fail(const std::string& key, const char* expected, const SavedValue& found) {
+        failWith(quoted(key) + " is " + described(found) + ", not " + expected);
     }
     void failWith(std::string text) {
         if (failure_.empty()) {
@@ -179,6 +203,8 @@ std::optional<std::string> checkTokens(const SavedRecord& record, const BoardLay
             }
         }
     }
+    // A token that lands kicks one token home, so no two seats share a circle.
+    std::map<int, int> seatOnCircle;
     for (int seat = 1; seat <= 4; ++seat) {
         std::set<int> slots;
         std::set<int> circles;
@@ -201,6 +227,26 @@ std::optional<std::string> checkTokens(const SavedRecord& record, const BoardLay
                        std::to_string(token.krogecIndex) + ", in the home path of seat " +
                        std::to_string(homeSeat);
             }
+            if (const auto [other, fresh] = seatOnCircle.emplace(token.krogecIndex, seat); !fresh) {
+                return "seats " + std::to_string(other->second) + " and " + std::to_string(seat) +
+                       " both have a token on circle " + std::to_string(token.krogecIndex);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// A name beyond the editor's bound would only slow the plates' text layout down
+// to a crawl; the editor never writes one.
+std::optional<std::string> checkNames(const SavedRecord& record) {
+    for (int seat = 1; seat <= 4; ++seat) {
+        const std::optional<std::string>& name = record.seat(seat).name;
+        if (!name) {
+            continue;
+        }
+        if (const size_t length = playerNameCharacters(*name); length > kPlayerNameMaxCharacters) {
+            return quoted(seatKey(seat, "name")) + " is " + std::to_string(length) +
+                   " characters long, more than " + std::to_string(kPlayerNameMaxCharacters);
         }
     }
     return std::nullopt;
@@ -249,6 +295,12 @@ std::optional<std::string> checkTokensAtRest(const SavedRecord& record) {
                 return key + " is 0 before the first move, not a yard slot";
             }
         }
+        // Only the seat whose turn it is kicks.
+        if (!saved.isActive && saved.kickOffCounter != 0) {
+            return quoted(seatKey(seat, "kickOffCounter")) + " is " +
+                   std::to_string(saved.kickOffCounter) + " for seat " + std::to_string(seat) +
+                   ", which does not play, not 0";
+        }
     }
     if (beforeFirstMove) {
         for (int seat = 1; seat <= 4; ++seat) {
@@ -296,6 +348,9 @@ std::optional<std::string> validateSavedRecord(const SavedRecord& record,
     if (state < GameStateSetup || state > GameStateDiceThrown) {
         return "\"gameState\" is " + std::to_string(state) + ", not 0 to 4";
     }
+    if (std::optional<std::string> failure = checkNames(record)) {
+        return failure;
+    }
     if (std::optional<std::string> failure = checkTokens(record, layout)) {
         return failure;
     }
@@ -329,7 +384,30 @@ std::optional<std::string> validateSavedRecord(const SavedRecord& record,
         return "\"currentPlayer\" is seat " + std::to_string(current) +
                ", which has all its tokens home";
     }
+    // A win that leaves one seat playing ends the game, whatever the settings.
+    int playing = 0;
+    for (int seat = 1; seat <= 4; ++seat) {
+        const SavedSeat& saved = record.seat(seat);
+        playing += saved.isActive && !isFinished(saved, seat, layout) ? 1 : 0;
+    }
+    if (playing < 2) {
+        return "a game under way with " + std::to_string(playing) + " active seat" +
+               (playing == 1 ? "" : "s") + " not yet home, not two or more";
+    }
     return std::nullopt;
+}
+
+int savedRecordWinner(const SavedRecord& record, const BoardLayout& layout) {
+    if (!inGame(record.gameState)) {
+        return 0;
+    }
+    for (int seat = 1; seat <= 4; ++seat) {
+        const SavedSeat& saved = record.seat(seat);
+        if (saved.isActive && isFinished(saved, seat, layout)) {
+            return seat;
+        }
+    }
+    return 0;
 }
 
 namespace {

@@ -16,16 +16,22 @@
 
 // One stored value as the rules see it.
 struct SavedValue {
-    enum class Type { Bool, Integer, String, Other };
+    // MalformedInteger: an integer element whose text is no integer ("0x6").
+    enum class Type { Bool, Integer, String, MalformedInteger, Other };
     Type type = Type::Other;
     bool boolean = false;
     int64_t integer = 0;
-    std::string text; // a string's text; an integer's digits when it is beyond 64 bits
+    // A string's text; an integer's digits when it is beyond 64 bits; a malformed
+    // integer's text.
+    std::string text;
 
     static SavedValue ofBool(bool value) { return {Type::Bool, value, 0, {}}; }
     static SavedValue ofInteger(int64_t value) { return {Type::Integer, false, value, {}}; }
     static SavedValue ofString(std::string value) {
         return {Type::String, false, 0, std::move(value)};
+    }
+    static SavedValue ofMalformedInteger(std::string text) {
+        return {Type::MalformedInteger, false, 0, std::move(text)};
     }
     static SavedValue ofOther() { return {}; }
 
@@ -85,11 +91,22 @@ SavedRecordReading readSavedRecord(const SavedLookup& lookup);
 // enough below the integer's limit that the kicks of a resumed game never overflow.
 constexpr int kSavedKickOffCounterLimit = 1'000'000;
 
+// A seat's kick count after one more kick: it stays at the record's limit, so
+// that no game writes a record that the next start refuses.
+constexpr int nextKickOffCount(int counter) {
+    return counter < kSavedKickOffCounterLimit ? counter + 1 : kSavedKickOffCounterLimit;
+}
+
 // The first check the record fails, described for a person, or nothing when it
 // describes a game this board can go on with. The stored glows are not checked:
 // a resumed game lights what its throw allows afresh.
 std::optional<std::string> validateSavedRecord(const SavedRecord& record,
                                                const BoardLayout& layout);
+
+// The first active seat with all four tokens home in a game under way, or 0.
+// Such a record was saved after playing on past that seat's win; when playing
+// on is off now, the game resumes into that win instead of going on.
+int savedRecordWinner(const SavedRecord& record, const BoardLayout& layout);
 
 // One key->value pair; the key is one of SavedRecordKeys::all(), which live
 // for the whole program.

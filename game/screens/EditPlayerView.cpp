@@ -2,6 +2,7 @@
 
 #include "game/board/PlayerRecord.h"
 #include "game/controller/PawnfareViewController.h"
+#include "game/rules/PlayerName.h"
 #include "game/support/TextFormat.h"
 #include "platform/foundation/Localization.h"
 #include "platform/ui/Animation.h"
@@ -77,6 +78,7 @@ EditPlayerView::EditPlayerView(int seat, PawnfareViewController* host)
     editName->setAutocorrectionType(pf::TextAutocorrectionType::No);
     editName->setAutocapitalizationType(pf::TextAutocapitalizationType::AllCharacters);
     editName->setPlaceholder(mainView->defaultNameForPlayer(seat));
+    editName->setMaximumLength(kPlayerNameMaxCharacters);
     dialog->addSubview(editName);
 
     btnHuman = makeButton({291, 80, 41, 41}, *dialog);

@@ -91,32 +91,33 @@ std::string formatDouble(double d) {
     return std::string(buffer, result.ptr);
 }
 
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 } // namespace
 
 std::optional<PlistValue> PlistValue::outOfRangeInteger(std::string digits) {
     std::string_view body(digits);
-    if (body.starts_with('-'))
+    if (body.starts_with('-') || body.starts_with('+'))
         body.remove_prefix(1);
-    const bool hex = body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X');
-    if (hex)
-        body.remove_prefix(2);
     if (body.empty())
         return std::nullopt;
     for (char c : body)
-        if (hex ? !isHexDigit(c) : !(c >= '0' && c <= '9'))
+        if (!(c >= '0' && c <= '9'))
             return std::nullopt;
     PlistValue value;
     value.value_ = PlistOutOfRangeInteger{std::move(digits)};
     return value;
 }
 
+PlistValue PlistValue::malformedInteger(std::string text) {
+    PlistValue value;
+    value.value_ = PlistMalformedInteger{std::move(text)};
+    return value;
+}
+
 bool PlistValue::boolValue() const {
     if (isOutOfRangeInteger())
         return true; // never zero
+    if (isMalformedInteger())
+        return false;
     switch (type()) {
     case PlistType::Bool:
         return std::get<bool>(value_);
@@ -135,6 +136,8 @@ int64_t PlistValue::integerValue() const {
     if (auto* big = std::get_if<PlistOutOfRangeInteger>(&value_))
         return big->digits.starts_with('-') ? std::numeric_limits<int64_t>::min()
                                             : std::numeric_limits<int64_t>::max();
+    if (isMalformedInteger())
+        return 0;
     switch (type()) {
     case PlistType::Bool:
         return std::get<bool>(value_) ? 1 : 0;
@@ -151,7 +154,9 @@ int64_t PlistValue::integerValue() const {
 
 double PlistValue::doubleValue() const {
     if (auto* big = std::get_if<PlistOutOfRangeInteger>(&value_))
-        return std::strtod(big->digits.c_str(), nullptr); // decimal and "0x" alike
+        return std::strtod(big->digits.c_str(), nullptr);
+    if (isMalformedInteger())
+        return 0.0;
     switch (type()) {
     case PlistType::Bool:
         return std::get<bool>(value_) ? 1.0 : 0.0;
@@ -171,6 +176,8 @@ double PlistValue::doubleValue() const {
 std::string PlistValue::stringValue() const {
     if (auto* big = std::get_if<PlistOutOfRangeInteger>(&value_))
         return big->digits;
+    if (auto* malformed = std::get_if<PlistMalformedInteger>(&value_))
+        return malformed->text;
     switch (type()) {
     case PlistType::Bool:
         return std::get<bool>(value_) ? "1" : "0";

@@ -22,10 +22,17 @@ struct PlistDate {
 };
 
 // An integer from a file that does not fit in 64 bits, kept as written:
-// an optional "-", then decimal digits or "0x" and hexadecimal ones.
+// an optional sign, then decimal digits.
 struct PlistOutOfRangeInteger {
     std::string digits;
     bool operator==(const PlistOutOfRangeInteger&) const = default;
+};
+
+// An <integer> element of a file whose text is no integer at all ("0x6",
+// "6abc", " 7"), kept as its text.
+struct PlistMalformedInteger {
+    std::string text;
+    bool operator==(const PlistMalformedInteger&) const = default;
 };
 
 enum class PlistType { Null, Bool, Integer, Real, String, Data, Date, Array, Dictionary };
@@ -53,10 +60,14 @@ public:
     }
     // An integer beyond 64 bits; nullopt unless `digits` has the form above.
     static std::optional<PlistValue> outOfRangeInteger(std::string digits);
+    static PlistValue malformedInteger(std::string text);
 
-    // An out-of-range integer is of type Integer too.
+    // Out-of-range and malformed integers are of type Integer too: that is
+    // what the file says they are.
     PlistType type() const {
-        return isOutOfRangeInteger() ? PlistType::Integer : static_cast<PlistType>(value_.index());
+        return value_.index() > static_cast<size_t>(PlistType::Dictionary)
+                   ? PlistType::Integer
+                   : static_cast<PlistType>(value_.index());
     }
     bool isNull() const { return type() == PlistType::Null; }
     bool isBool() const { return type() == PlistType::Bool; }
@@ -72,6 +83,11 @@ public:
     // integerValue() saturates, stringValue() gives the digits as written.
     bool isOutOfRangeInteger() const {
         return std::holds_alternative<PlistOutOfRangeInteger>(value_);
+    }
+    // An integer element whose text is no integer: it reads as 0 and false,
+    // stringValue() gives the text.
+    bool isMalformedInteger() const {
+        return std::holds_alternative<PlistMalformedInteger>(value_);
     }
 
     // Numbers: non-zero. Strings: "Y"/"y"/"T"/"t" first, or a non-zero leading
@@ -103,9 +119,9 @@ public:
     bool operator==(const PlistValue& other) const = default;
 
 private:
-    // In PlistType's order; the out-of-range integer comes last.
+    // In PlistType's order; the out-of-range and malformed integers come last.
     std::variant<std::monostate, bool, int64_t, double, std::string, PlistData, PlistDate,
-                 PlistArray, PlistDictionary, PlistOutOfRangeInteger>
+                 PlistArray, PlistDictionary, PlistOutOfRangeInteger, PlistMalformedInteger>
         value_;
 };
 

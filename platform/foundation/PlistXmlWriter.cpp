@@ -70,25 +70,24 @@ void appendBase64(std::string& out, const PlistData& data, int depth) {
     }
 }
 
-// libplist keeps a date as seconds plus microseconds and writes the whole
-// seconds, cut towards zero; this follows its arithmetic to the same second.
-void appendDate(std::string& out, double secondsSince2001) {
-    double seconds = std::floor(secondsSince2001);
-    double fraction = secondsSince2001 - seconds;
-    constexpr double kLow = std::numeric_limits<int32_t>::min();
-    constexpr double kHigh = std::numeric_limits<int32_t>::max();
-    if (!(seconds >= kLow && seconds <= kHigh))
-        seconds = 0, fraction = 0;
-    const int32_t whole = static_cast<int32_t>(seconds);
-    const int32_t microseconds = static_cast<int32_t>(fraction * 1e6);
-    const double kept = whole + microseconds / 1000000.0;
+// As libplist writes a date: whole seconds cut towards zero, any year the
+// calendar reaches, and an empty element where its 24-byte text buffer or the
+// calendar give out (years beyond eight digits, not a number).
+bool formatDate(std::string& text, double secondsSince2001) {
+    constexpr double kLimit = 9.0e18; // within time_t either way
+    if (!(secondsSince2001 > -kLimit && secondsSince2001 < kLimit))
+        return false;
     constexpr std::time_t kEpoch2001 = 978307200;
-    const std::time_t moment = static_cast<std::time_t>(kept) + kEpoch2001;
+    const std::time_t moment = static_cast<std::time_t>(secondsSince2001) + kEpoch2001;
     std::tm parts{};
-    ::gmtime_r(&moment, &parts);
+    if (!::gmtime_r(&moment, &parts))
+        return false;
     char buffer[64];
     const size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    out.append(buffer, length);
+    if (length == 0 || length > 23)
+        return false;
+    text.assign(buffer, length);
+    return true;
 }
 
 bool hasMembers(const PlistArray& array) {
@@ -181,7 +180,9 @@ void appendValue(std::string& out, const PlistValue& value, int depth) {
     case PlistType::Integer:
         out += "<integer>";
         if (value.isOutOfRangeInteger())
-            out += value.stringValue(); // digits only, checked when made
+            out += value.stringValue(); // a sign and digits only, checked when made
+        else if (value.isMalformedInteger())
+            appendText(out, value.stringValue()); // kept for whoever wrote it
         else
             appendInteger(out, value.integerValue());
         out += "</integer>\n";
@@ -202,11 +203,14 @@ void appendValue(std::string& out, const PlistValue& value, int depth) {
         indent(out, depth);
         out += "</data>\n";
         break;
-    case PlistType::Date:
-        out += "<date>";
-        appendDate(out, value.dateValue());
-        out += "</date>\n";
+    case PlistType::Date: {
+        std::string text;
+        if (formatDate(text, value.dateValue()))
+            out += "<date>" + text + "</date>\n";
+        else
+            out += "<date/>\n";
         break;
+    }
     case PlistType::Array:
         if (!hasMembers(value.array())) {
             out += "<array/>\n";

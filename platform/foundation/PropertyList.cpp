@@ -1,7 +1,7 @@
 #include "platform/foundation/PropertyList.h"
 
 #include "platform/foundation/BackgroundFileWriter.h"
-#include "platform/foundation/PlistXmlIntegers.h"
+#include "platform/foundation/PlistIntegers.h"
 #include "platform/foundation/PlistXmlWriter.h"
 #include "platform/foundation/PropertyListLimits.h"
 
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
@@ -26,8 +27,26 @@ struct PlistDeleter {
 };
 using PlistHandle = std::unique_ptr<void, PlistDeleter>;
 
-std::optional<PlistValue> fromNode(plist_t node, int depth,
-                                   const PlistXmlIntegers::Marked* marked) {
+// libplist keeps a date as a double, but its getter cuts it to 32-bit seconds
+// (1901 to 2038); its binary form carries the double whole.
+double dateSeconds(plist_t node) {
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(node, &bytes, &length);
+    std::unique_ptr<char, decltype(&std::free)> owner(bytes, &std::free);
+    // "bplist00", the date's marker 0x33, then its big-endian double.
+    constexpr uint32_t kMarker = 8;
+    if (!bytes || length < kMarker + 9 || static_cast<uint8_t>(bytes[kMarker]) != 0x33)
+        return 0.0;
+    uint64_t raw = 0;
+    for (uint32_t i = 1; i <= 8; ++i)
+        raw = raw << 8 | static_cast<uint8_t>(bytes[kMarker + i]);
+    double seconds = 0.0;
+    std::memcpy(&seconds, &raw, sizeof seconds);
+    return seconds;
+}
+
+std::optional<PlistValue> fromNode(plist_t node, int depth, const PlistIntegers::Marked* marked) {
     if (!node || depth > PropertyListLimits::kMaximumDepth)
         return std::nullopt;
     switch (plist_get_node_type(node)) {
@@ -62,8 +81,8 @@ std::optional<PlistValue> fromNode(plist_t node, int depth,
         const char* bytes = plist_get_data_ptr(node, &length);
         if (marked && bytes) {
             const auto* raw = reinterpret_cast<const uint8_t*>(bytes);
-            if (const std::string* digits = PlistXmlIntegers::digitsForMarker(*marked, raw, length))
-                return PlistValue::outOfRangeInteger(*digits);
+            if (const PlistValue* integer = PlistIntegers::valueForMarker(*marked, raw, length))
+                return *integer;
         }
         PlistData data;
         if (bytes)
@@ -71,11 +90,8 @@ std::optional<PlistValue> fromNode(plist_t node, int depth,
                         reinterpret_cast<const uint8_t*>(bytes) + length);
         return PlistValue::data(std::move(data));
     }
-    case PLIST_DATE: {
-        int32_t seconds = 0, microseconds = 0;
-        plist_get_date_val(node, &seconds, &microseconds);
-        return PlistValue::date(seconds + microseconds / 1e6);
-    }
+    case PLIST_DATE:
+        return PlistValue::date(dateSeconds(node));
     case PLIST_ARRAY: {
         PlistArray array;
         uint32_t count = plist_array_get_size(node);
@@ -110,7 +126,7 @@ std::optional<PlistValue> fromNode(plist_t node, int depth,
         std::free(iterator);
         if (!ok)
             return std::nullopt;
-        return PlistValue(std::move(dictionary));
+        return std::optional<PlistValue>(std::in_place, std::move(dictionary));
     }
     default:
         return std::nullopt;
@@ -150,14 +166,13 @@ std::optional<PlistValue> parse(const std::vector<uint8_t>& bytes) {
         return std::nullopt;
     const bool binary =
         bytes.size() >= 8 && std::equal(bytes.begin(), bytes.begin() + 8, "bplist00");
-    if (binary ? !PropertyListLimits::binaryWithinLimits(bytes)
-               : !PropertyListLimits::xmlWithinLimits(bytes))
-        return std::nullopt;
-    std::optional<PlistXmlIntegers::Marked> marked;
-    if (!binary)
-        marked = PlistXmlIntegers::markOutOfRange(bytes);
+    const std::optional<PlistIntegers::Marked> marked =
+        binary ? PlistIntegers::markBinary(bytes) : PlistIntegers::markXml(bytes);
     const std::vector<uint8_t>& text = marked ? marked->bytes : bytes;
     if (text.size() > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    if (binary ? !PropertyListLimits::binaryWithinLimits(text)
+               : !PropertyListLimits::xmlWithinLimits(text))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(reinterpret_cast<const char*>(text.data()),

@@ -12,15 +12,18 @@ namespace pf {
 // Reading and writing property-list files (XML or binary in, XML out).
 namespace PropertyList {
 
-// nullopt when the bytes are not a property list. An XML integer beyond 64
-// bits reads as an out-of-range integer (PlistValue::isOutOfRangeInteger).
+// nullopt when the bytes are not a property list. Integers read strictly: an
+// optional sign and decimal digits within 64 bits; beyond, an out-of-range
+// integer; anything else a malformed one (PlistValue::isOutOfRangeInteger,
+// isMalformedInteger).
 std::optional<PlistValue> parse(const std::vector<uint8_t>& bytes);
 // The whole file; nullopt when it is missing, not a regular file or unreadable.
 // Waits first for writes of this process to `path` (BackgroundFileWriter).
 std::optional<std::vector<uint8_t>> readBytes(const std::string& path);
 // nullopt when the file is missing, unreadable or not a property list.
 std::optional<PlistValue> readFile(const std::string& path);
-// Null values are left out; dates keep whole seconds only, as XML has no finer form.
+// Null values are left out; dates keep whole seconds only, as XML has no finer form,
+// of any year the calendar reaches.
 std::string toXml(const PlistValue& value);
 // Writes through a temporary file in the same folder (fsync, rename, fsync of
 // the folder): after a crash the file holds the old or the new contents.

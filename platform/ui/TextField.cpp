@@ -192,8 +192,20 @@ void TextField::insertText(const std::string& utf8) {
             typed.append(p, static_cast<size_t>(g_utf8_next_char(p) - p));
         }
     }
-    if (!typed.empty()) {
-        text_ += capitalized(typed);
+    std::string added = capitalized(typed);
+    if (maximumLength_ > 0) {
+        // Counted after capitalising, which can turn one character into two.
+        const auto length =
+            static_cast<size_t>(g_utf8_strlen(text_.c_str(), static_cast<gssize>(text_.size())));
+        const size_t room = length < maximumLength_ ? maximumLength_ - length : 0;
+        const char* end = added.c_str();
+        for (size_t n = 0; n < room && *end; ++n) {
+            end = g_utf8_next_char(end);
+        }
+        added.resize(static_cast<size_t>(end - added.c_str()));
+    }
+    if (!added.empty()) {
+        text_ += added;
         textChanged();
     }
     if (returned) {

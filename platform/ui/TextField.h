@@ -6,6 +6,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TextInput.h"
 
+#include <cstddef>
 #include <string>
 
 namespace pf {
@@ -48,6 +49,10 @@ public:
     void setAutocorrectionType(TextAutocorrectionType type) { autocorrection_ = type; }
     ControlContentVerticalAlignment contentVerticalAlignment() const { return verticalAlignment_; }
     void setContentVerticalAlignment(ControlContentVerticalAlignment alignment);
+    // The most characters typing and pasting may bring the text to; 0: no bound.
+    // Text set directly is not cut.
+    size_t maximumLength() const { return maximumLength_; }
+    void setMaximumLength(size_t characters) { maximumLength_ = characters; }
     TextFieldDelegate* delegate() const { return delegate_; }
     void setDelegate(TextFieldDelegate* delegate) { delegate_ = delegate; }
 
@@ -91,6 +96,7 @@ private:
     TextAutocorrectionType autocorrection_ = TextAutocorrectionType::Default;
     ControlContentVerticalAlignment verticalAlignment_ = ControlContentVerticalAlignment::Center;
     TextFieldDelegate* delegate_ = nullptr;
+    size_t maximumLength_ = 0;
     bool editing_ = false;
 };
 

@@ -143,13 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
                 (*(*(*v.mutableArray())[2].mutableArray())[1].mutableDictionary())["arrayIndex"] =
                     -3;
             }},
-        BrokenStart{"a yard index repeated in another seat",
-                    [](PlistValue& v) {
-                        const PlistValue first = (*(*(*v.mutableArray())[0].mutableArray())[0]
-                                                       .mutableDictionary())["arrayIndex"];
-                        (*(*(*v.mutableArray())[3].mutableArray())[2]
-                              .mutableDictionary())["arrayIndex"] = first;
-                    }}),
+        BrokenStart{
+            "a yard index repeated in another seat",
+            [](PlistValue& v) {
+                const PlistValue first = (*(*(*v.mutableArray())[0].mutableArray())[0]
+                                               .mutableDictionary())["arrayIndex"];
+                (*(*(*v.mutableArray())[3].mutableArray())[2].mutableDictionary())["arrayIndex"] =
+                    first;
+            }}),
     caseName<BrokenStart>);
 
 struct BrokenCircles {

@@ -1,6 +1,7 @@
 #include "game/board/FigurcaView.h"
 #include "game/board/PlayerRecord.h"
 #include "game/board/PlayerView.h"
+#include "game/rules/PlayerName.h"
 #include "game/screens/EditPlayerView.h"
 #include "game/screens/EditPlayerViewController.h"
 #include "platform/foundation/Localization.h"
@@ -228,6 +229,29 @@ TEST_P(EditorNameTest, ConfirmStoresTheTextAsTypedOrTheDefaultName) {
 INSTANTIATE_TEST_SUITE_P(Names, EditorNameTest,
                          ::testing::Values(NameCase{"", "BLUE"}, NameCase{"  ", "  "},
                                            NameCase{"zoë", "ZOË"}));
+
+// The editor takes no more of a name than a saved game keeps: typing stops at
+// the bound, and what it keeps joins the game and is taken back at the next start.
+TEST_F(PlayerEditorTest, TheNameStopsAtTheBoundTheSavedGameKeeps) {
+    EditPlayerView* editor = openAndSettle(2);
+    type("Maximiliana Josefine von Habsburg");
+    EXPECT_EQ(editor->editName->text(), "MAXIMILIAN");
+    type("x");
+    EXPECT_EQ(editor->editName->text(), "MAXIMILIAN");
+    tapAt(centreOnCanvas(*editor->btnDone));
+    runUntilIdle();
+    EXPECT_EQ(record(2).name, "MAXIMILIAN");
+    EXPECT_EQ(playerNameCharacters(record(2).name), kPlayerNameMaxCharacters);
+
+    // The plate shrinks a long name to its width; at the bound it stays legible,
+    // even in the widest capitals.
+    const pf::Label& plateName = *record(2).plate->name;
+    EXPECT_GE(plateName.fittedFontSize(), 11.0);
+    record(2).name = std::string(kPlayerNameMaxCharacters, 'W');
+    controller->updatePlayerView(2);
+    EXPECT_EQ(plateName.text(), record(2).name);
+    EXPECT_GE(plateName.fittedFontSize(), 8.5);
+}
 
 TEST_F(PlayerEditorTest, CancelOnAnInactiveSeatDropsTheNameAndTheChoice) {
     record(1).name = "KIM";

@@ -217,15 +217,40 @@ TEST_F(SavedGameTest, ABadRecordIsNeverOfferedAndGoesForGood) {
     }
 }
 
-// libplist reads an integer beyond 64 bits as -1; the refusal must name it as it stands.
-TEST_F(SavedGameTest, AnIntegerBeyondSixtyFourBitsIsRefusedAsTooLarge) {
-    for (const std::string digits : {"99999999999999999999", "-99999999999999999999"}) {
-        SCOPED_TRACE(digits);
+struct RawInteger {
+    const char* key;
+    const char* xml;
+    const char* failure;
+};
+
+// libplist misreads these (as 6, 6, -1, -1, 0 and 0, which for a theme index or
+// a yard slot would even be in range); each is refused, naming the text as the
+// file holds it once the XML is decoded.
+TEST_F(SavedGameTest, IntegersAreReadStrictlyAndRefusalsQuoteThem) {
+    const std::vector<RawInteger> table = {
+        {"dice", "<integer>6abc</integer>", "\"dice\" is \"6abc\", not an integer"},
+        {"dice", "<integer>0x6</integer>", "\"dice\" is \"0x6\", not an integer"},
+        {"p3.kickOffCounter", "<integer>99999999999999999999</integer>",
+         "\"p3.kickOffCounter\" is 99999999999999999999, too large for an integer"},
+        {"p3.kickOffCounter", "<integer>-99999999999999999999</integer>",
+         "\"p3.kickOffCounter\" is -99999999999999999999, too large for an integer"},
+        {"selectedThemeIndex", "<integer><![CDATA[99999999999999999999]]></integer>",
+         "\"selectedThemeIndex\" is 99999999999999999999, too large for an integer"},
+        {"p1.f1.startPosition", "<integer>9999999999<!-- -->9999999999</integer>",
+         "\"p1.f1.startPosition\" is 99999999999999999999, too large for an integer"},
+        {"p1.f1.startPosition", "<integer>&#57;9999999999999999999</integer>",
+         "\"p1.f1.startPosition\" is 99999999999999999999, too large for an integer"},
+        {"p2.isHuman", "<integer>yes</integer>", "\"p2.isHuman\" is \"yes\", not a boolean"},
+        {"selectedThemeIndex", "<integer>0&#10;1234567890123456789012345678901234567890</integer>",
+         "\"selectedThemeIndex\" is \"0?12345678901234567890123456789012345678\"..., not an "
+         "integer"},
+    };
+    for (const RawInteger& raw : table) {
+        SCOPED_TRACE(raw.xml);
         storeRecord(sampleRecord(GameStateThrow));
-        editFileRawValue("p3.kickOffCounter", "<integer>" + digits + "</integer>");
+        editFileRawValue(raw.key, raw.xml);
         buildInWindow();
-        expectRefusedOnAppearing("\"p3.kickOffCounter\" is " + digits +
-                                 ", too large for an integer");
+        expectRefusedOnAppearing(raw.failure);
         pf::test::resetAlerts();
     }
 }
@@ -267,6 +292,34 @@ TEST_F(SavedGameTest, RecordsThatBreakTheRulesAreRefusedWithTheirCheck) {
         {"a set-up die without a face",
          changed(setUpRecord(GameStateSetup), [](R& r) { r.dice = 7; }),
          "\"dice\" is 7, not 0 to 6"},
+        {"tokens of two seats on one ring circle",
+         changed(sampleRecord(GameStateThrow),
+                 [](R& r) {
+                     r.seat(3).tokens[3] = {0, 30, false};
+                 }),
+         "seats 2 and 3 both have a token on circle 30"},
+        {"kicks for a seat that does not play",
+         changed(sampleRecord(GameStateThrow), [](R& r) { r.seat(4).kickOffCounter = 1; }),
+         "\"p4.kickOffCounter\" is 1 for seat 4, which does not play, not 0"},
+        {"a name beyond the editor's bound",
+         changed(sampleRecord(GameStateThrow),
+                 [](R& r) { r.seat(1).name = "Maximiliana Josefine von Habsburg"; }),
+         "\"p1.name\" is 33 characters long, more than 10"},
+        {"a name of ten megabytes",
+         changed(sampleRecord(GameStateThrow),
+                 [](R& r) { r.seat(2).name = std::string(10'000'000, 'a'); }),
+         "\"p2.name\" is 10000000 characters long, more than 10"},
+        {"two seats home and one left to play",
+         changed(sampleRecord(GameStateThrow),
+                 [](R& r) {
+                     for (int seat : {1, 3}) {
+                         for (int n = 0; n < 4; ++n) {
+                             r.seat(seat).tokens[static_cast<size_t>(n)] = {
+                                 0, 48 + 4 * (seat - 1) + n, false};
+                         }
+                     }
+                 }),
+         "a game under way with 1 active seat not yet home, not two or more"},
     };
     for (const HostileRecord& hostile : table) {
         SCOPED_TRACE(hostile.what);
@@ -387,6 +440,65 @@ TEST_F(SavedGameTest, NoActiveSeatOrEveryActiveSeatHomeIsRefused) {
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_FALSE(fileHasKey("gameState"));
     }
+}
+
+// Seat 1 is home: the players played on past its win. With playing on still
+// allowed the game goes on without it; with it switched off since, the game
+// ends in that win, as a win ends a game when playing on is off.
+TEST_F(SavedGameTest, ASeatHomeGoesOnWhenPlayingOnAndEndsInItsWinOtherwise) {
+    SavedRecord record = sampleRecord(GameStateThrow);
+    for (int n = 0; n < 4; ++n) {
+        record.seat(1).tokens[static_cast<size_t>(n)] = {0, 48 + n, false};
+    }
+    for (bool playOn : {true, false}) {
+        SCOPED_TRACE(playOn ? "playing on" : "not playing on");
+        storeValue("pawnfare3continueWhenSomeoneWins", playOn);
+        storeRecord(record);
+        pf::UserDefaults::resetStandardForTesting();
+        PawnfareViewController& board = buildInWindow();
+        appear();
+        ASSERT_TRUE(pressAlertButton("Yes"));
+        runLoop.runUntilIdle();
+        if (playOn) {
+            EXPECT_EQ(board.getGameState(), GameStateThrow);
+            EXPECT_EQ(board.getCurrentPlayer(), 2);
+            pf::test::resetAlerts();
+            continue;
+        }
+        EXPECT_EQ(board.getGameState(), GameStateWonDialog);
+        EXPECT_EQ(board.getCurrentPlayer(), 1);
+        ASSERT_FALSE(board.wonDialog.expired());
+        board.wonDialogClosed();
+        runLoop.runUntilIdle();
+        EXPECT_FALSE(isShowingAlert()) << "no question whether to play on";
+        EXPECT_EQ(board.getGameState(), GameStateSetup);
+        std::optional<pf::PlistValue> file = fileOnDisk();
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->find("gameState")->integerValue(), GameStateSetup);
+        EXPECT_EQ(file->find("p1.f0.startPosition")->integerValue(), 1);
+        EXPECT_EQ(file->find("p2.name")->stringValue(), "Player 2");
+        pf::test::resetAlerts();
+    }
+}
+
+// A kick at the record's limit keeps the count there, so the record it leaves
+// is taken at the next start.
+TEST_F(SavedGameTest, AKickAtTheLimitLeavesARecordTheNextStartTakes) {
+    storeRecord(sampleRecord(GameStateThrow));
+    PawnfareViewController& board = buildInWindow();
+    board.loadGameState();
+    advance(1.0);
+    board.player(2)->kickOffCounter = kSavedKickOffCounterLimit;
+    board.takeFigureOnStartPositionWithSound(&tokenOf(board, 1, 0), false);
+    EXPECT_EQ(board.player(2)->kickOffCounter, kSavedKickOffCounterLimit);
+    board.saveGameState();
+
+    pf::UserDefaults::resetStandardForTesting();
+    buildInWindow();
+    testing::internal::CaptureStderr();
+    appear();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(isShowingAlert());
 }
 
 TEST_F(SavedGameTest, JustUsePlayersBringsBackTheSeatsAndLeavesTheRecord) {

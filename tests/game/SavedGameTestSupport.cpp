@@ -66,6 +66,7 @@ void SavedGameTest::storeRecord(const SavedRecord& record) {
         case SavedValue::Type::String:
             defaults.setString(value.text, key);
             break;
+        case SavedValue::Type::MalformedInteger:
         case SavedValue::Type::Other:
             break;
         }

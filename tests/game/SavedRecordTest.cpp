@@ -241,6 +241,34 @@ TEST(SavedRecordTest, BadRecordsFailTheirFirstCheck) {
          "\"p1.kickOffCounter\" is 1000001, not 0 to 1000000"},
         {"a negative kick count", integer("p2.kickOffCounter", -1),
          "\"p2.kickOffCounter\" is -1, not 0 to 1000000"},
+        {"tokens of two seats on one ring circle", integer("p2.f1.krogecIndex", 5),
+         "seats 1 and 2 both have a token on circle 5"},
+        {"three seats' tokens on one circle",
+         [](Stored& s) {
+             s["p3.f3.krogecIndex"] = SavedValue::ofInteger(30);
+             s["p1.f0.krogecIndex"] = SavedValue::ofInteger(30);
+         },
+         "seats 1 and 2 both have a token on circle 30"},
+        {"kicks for a seat that does not play", integer("p4.kickOffCounter", 3),
+         "\"p4.kickOffCounter\" is 3 for seat 4, which does not play, not 0"},
+        {"a name longer than the editor takes",
+         [](Stored& s) { s["p2.name"] = SavedValue::ofString("Maximiliana"); },
+         "\"p2.name\" is 11 characters long, more than 10"},
+        {"a name of combining marks",
+         [](Stored& s) {
+             std::string marks = "a";
+             for (int i = 0; i < 20000; ++i) {
+                 marks += "\xCC\x81"; // U+0301
+             }
+             s["p3.name"] = SavedValue::ofString(marks);
+         },
+         "\"p3.name\" is 20001 characters long, more than 10"},
+        {"two seats home and one left to play",
+         [](Stored& s) {
+             setSeatHome(s, 1);
+             setSeatHome(s, 3);
+         },
+         "a game under way with 1 active seat not yet home, not two or more"},
         {"a last die of 7", integer("p1.lastDice", 7), "\"p1.lastDice\" is 7, not 0 to 6"},
         {"a negative last die", integer("p4.lastDice", -1), "\"p4.lastDice\" is -1, not 0 to 6"},
         {"a seat that does not play with a token out",
@@ -339,9 +367,35 @@ TEST(SavedRecordTest, RangesThatOnlyMatterDuringAGame) {
     glows["p2.f0.isGlowing"] = SavedValue::ofBool(true);
     EXPECT_EQ(check(glows), std::nullopt) << "glows are lit afresh on resuming, not refused";
 
+    Stored longName = validStore();
+    longName["p1.name"] = SavedValue::ofString("ŽANA-MARIJ"); // ten characters, 11 bytes
+    longName["p2.name"] = SavedValue::ofString("");
+    EXPECT_EQ(check(longName), std::nullopt) << "a name at the bound is allowed";
+
     Stored yardIndex = validStore();
     yardIndex["p4.f0.krogecIndex"] = SavedValue::ofInteger(-7);
     EXPECT_EQ(check(yardIndex), std::nullopt) << "a yard token's index is not used";
+}
+
+// Played on past seat 1's win: seats 2 and 3 still play. The record is sound;
+// whether it goes on or ends in that win is the setting's to say.
+TEST(SavedRecordTest, ASeatHomeInAGameUnderWayIsTheWinTheRecordHolds) {
+    Stored stored = validStore();
+    EXPECT_EQ(savedRecordWinner(*readStored(stored).record, boardLayout()), 0);
+    setSeatHome(stored, 1);
+    EXPECT_EQ(check(stored), std::nullopt);
+    EXPECT_EQ(savedRecordWinner(*readStored(stored).record, boardLayout()), 1);
+
+    Stored setup = validStore();
+    setAllInYard(setup);
+    setup["gameState"] = SavedValue::ofInteger(0);
+    EXPECT_EQ(savedRecordWinner(*readStored(setup).record, boardLayout()), 0);
+}
+
+TEST(SavedRecordTest, TheKickCountStopsAtTheRecordsLimit) {
+    EXPECT_EQ(nextKickOffCount(0), 1);
+    EXPECT_EQ(nextKickOffCount(kSavedKickOffCounterLimit - 1), kSavedKickOffCounterLimit);
+    EXPECT_EQ(nextKickOffCount(kSavedKickOffCounterLimit), kSavedKickOffCounterLimit);
 }
 
 // Random changes to valid records: each is either refused with a reason or
@@ -392,8 +446,8 @@ TEST(SavedRecordTest, MutatedRecordsAreRefusedOrSound) {
         const SavedRecord& record = *reading.record;
         ASSERT_GE(record.gameState, 0);
         ASSERT_LE(record.gameState, 4);
+        std::set<int> circles; // of every seat: no two share one
         for (int seat = 1; seat <= 4; ++seat) {
-            std::set<int> circles;
             for (const SavedToken& token : record.seat(seat).tokens) {
                 ASSERT_GE(token.startPosition, 0);
                 ASSERT_LE(token.startPosition, 4);
@@ -413,6 +467,7 @@ TEST(SavedRecordTest, MutatedRecordsAreRefusedOrSound) {
                 ASSERT_TRUE(record.gameState >= 2 || token.startPosition > 0);
             }
             ASSERT_TRUE(record.gameState >= 2 || seat.kickOffCounter == 0);
+            ASSERT_TRUE(seat.isActive || seat.kickOffCounter == 0);
         }
         ASSERT_GE(record.dice, record.gameState >= 2 ? 1 : 0);
         ASSERT_LE(record.dice, 6);

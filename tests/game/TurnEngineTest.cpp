@@ -5,9 +5,9 @@
 #include "game/board/PlayerView.h"
 #include "game/controller/GameObserver.h"
 #include "game/controller/PawnfareViewController.h"
+#include "game/screens/WonDialog.h"
 #include "platform/foundation/Localization.h"
 #include "platform/foundation/UserDefaults.h"
-#include "game/screens/WonDialog.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Window.h"
 #include "shared/SDC.h"
@@ -106,7 +106,9 @@ protected:
                                   controller->customDice5.get(), controller->customDice6.get()};
         ASSERT_EQ(harness.tap(*buttons[value - 1]), buttons[value - 1]) << "value " << value;
     }
-    std::string status(int seatNumber) { return controller->player(seatNumber)->plate->status->text(); }
+    std::string status(int seatNumber) {
+        return controller->player(seatNumber)->plate->status->text();
+    }
     // Seat 1 of three human seats wins with playing on allowed; the question shows.
     void winWithTheContinueQuestion() {
         SDC::setContinueWhenSomeoneWins(true);
@@ -269,7 +271,8 @@ TEST_F(TurnEngineTest, StepsArePacedAsTheGameExpects) {
     const double tap = runLoop.now();
     ASSERT_EQ(harness.tap(*controller->centerButton), controller->centerButton.get());
     advance(0.55);
-    ASSERT_EQ(recorder.values.size(), 1u) << controller->randomDiceCount << " state " << controller->gameState;
+    ASSERT_EQ(recorder.values.size(), 1u)
+        << controller->randomDiceCount << " state " << controller->gameState;
     EXPECT_NEAR(recorder.values[0].at - tap, 0.5, 1e-6);
     // The computer's automatic throw comes 0.7 s after its step, a second after the
     // contest throw before it.
@@ -490,7 +493,9 @@ double drawnAngle(const FigurcaView& token) {
     return std::atan2(t.b, t.a);
 }
 
-bool sameAngle(double a, double b) { return std::fabs(std::remainder(a - b, 2 * M_PI)) < 1e-4; }
+bool sameAngle(double a, double b) {
+    return std::fabs(std::remainder(a - b, 2 * M_PI)) < 1e-4;
+}
 
 class TurningTokensTest : public TurnEngineTest {
 protected:
@@ -521,7 +526,6 @@ TEST_F(TurningTokensTest, ATokenTurnedOnItsTurnCircleIsTurnedBackOnItsHomePath) 
     EXPECT_EQ(token(1, 0).krogecId, "p1.end.1");
     EXPECT_TRUE(sameAngle(drawnAngle(token(1, 0)), home.figureRotation));
 }
-
 
 int savedState() {
     const pf::PlistValue* value = pf::UserDefaults::standard().objectForKey("gameState");

@@ -16,6 +16,27 @@
 namespace pf {
 namespace {
 
+// A libplist date holding the seconds whole: its own constructor takes 32-bit
+// seconds, its binary reader the double.
+plist_t libplistDate(double seconds) {
+    uint64_t raw = 0;
+    std::memcpy(&raw, &seconds, sizeof raw);
+    std::vector<uint8_t> list = {'b', 'p', 'l', 'i', 's', 't', '0', '0', 0x33};
+    for (int shift = 56; shift >= 0; shift -= 8)
+        list.push_back(static_cast<uint8_t>(raw >> shift));
+    list.push_back(8); // the offset table: the one object at 8
+    std::vector<uint8_t> trailer(32, 0);
+    trailer[6] = 1;
+    trailer[7] = 1;
+    trailer[15] = 1;
+    trailer[31] = 17;
+    list.insert(list.end(), trailer.begin(), trailer.end());
+    plist_t node = nullptr;
+    plist_from_bin(reinterpret_cast<const char*>(list.data()), static_cast<uint32_t>(list.size()),
+                   &node);
+    return node;
+}
+
 // libplist's node tree, built the way the defaults were written before the
 // writer of our own: the reference for its output.
 plist_t referenceNode(const PlistValue& value) {
@@ -34,15 +55,8 @@ plist_t referenceNode(const PlistValue& value) {
         const auto& data = value.dataValue();
         return plist_new_data(reinterpret_cast<const char*>(data.data()), data.size());
     }
-    case PlistType::Date: {
-        double seconds = std::floor(value.dateValue());
-        double fraction = value.dateValue() - seconds;
-        constexpr double kLow = std::numeric_limits<int32_t>::min();
-        constexpr double kHigh = std::numeric_limits<int32_t>::max();
-        if (!(seconds >= kLow && seconds <= kHigh))
-            seconds = 0, fraction = 0;
-        return plist_new_date(static_cast<int32_t>(seconds), static_cast<int32_t>(fraction * 1e6));
-    }
+    case PlistType::Date:
+        return libplistDate(value.dateValue());
     case PlistType::Array: {
         plist_t array = plist_new_array();
         for (const auto& element : value.array())
@@ -140,6 +154,18 @@ INSTANTIATE_TEST_SUITE_P(
              PlistArray{PlistValue::date(0), PlistValue::date(0.4), PlistValue::date(-0.5),
                         PlistValue::date(-978307199.5), PlistValue::date(700000000),
                         PlistValue::date(-2e9)},
+             false},
+        // Beyond 32-bit seconds: years 1 to 9999 read back whole.
+        Case{"DatesOfAnyYear",
+             PlistArray{PlistValue::date(-4e9), PlistValue::date(4e9), PlistValue::date(-3e9),
+                        PlistValue::date(2.5e11), PlistValue::date(-63113904000.0),
+                        PlistValue::date(252423993599.0)}},
+        // Written as libplist writes them, though its reader takes no such year.
+        Case{"DatesBeyondFourDigitYears",
+             PlistArray{PlistValue::date(1e14), PlistValue::date(-64092211200.0),
+                        PlistValue::date(252423993600.0), PlistValue::date(3.2e15),
+                        PlistValue::date(1e17), PlistValue::date(-1e300), PlistValue::date(kNan),
+                        PlistValue::date(kInfinity)},
              false},
         Case{"EmptyContainers", PlistDictionary{{"a", PlistArray{}}, {"d", PlistDictionary{}}}},
         Case{"StringAtTheTop", "top"},

@@ -86,6 +86,57 @@ TEST_F(UserDefaultsTest, ReadsConvertLikeTheTabletPlatform) {
     EXPECT_DOUBLE_EQ(defaults.doubleForKey("digits"), 12.0);
 }
 
+struct ForeignValue {
+    const char* key;
+    const char* lines; // as the file holds them, one tab in
+};
+
+// Values the game does not own come through a save of its own keys byte for
+// byte, dates of any year among them (not only 1901 to 2038).
+TEST_F(UserDefaultsTest, ValuesTheGameDoesNotOwnSurviveASaveByteForByte) {
+    const std::vector<ForeignValue> table = {
+        {"a.bigInteger", "\t<integer>-99999999999999999999</integer>\n"},
+        {"a.data",
+         "\t<data>\n\tAAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEy\n"
+         "\tMzQ1Njc4OTo7PD0+P0BBQkNERUZH\n\t</data>\n"},
+        {"a.date1600", "\t<date>1600-02-29T12:00:00Z</date>\n"},
+        {"a.date1800", "\t<date>1800-01-01T00:00:00Z</date>\n"},
+        {"a.date1901", "\t<date>1901-12-13T20:45:51Z</date>\n"},
+        {"a.date2038", "\t<date>2038-01-19T03:14:08Z</date>\n"},
+        {"a.date2100", "\t<date>2100-06-01T12:00:00Z</date>\n"},
+        {"a.date9999", "\t<date>9999-12-31T23:59:59Z</date>\n"},
+        {"a.malformedInteger", "\t<integer>0x6</integer>\n"},
+        {"a.nested",
+         "\t<dict>\n\t\t<key>list</key>\n\t\t<array>\n\t\t\t<real>0.10000000000000001</real>\n"
+         "\t\t\t<date>1776-07-04T12:00:00Z</date>\n\t\t\t<integer>18446744073709551616</integer>\n"
+         "\t\t\t<data>\n\t\t\tAAEC\n\t\t\t</data>\n\t\t</array>\n\t\t<key>when</key>\n"
+         "\t\t<date>2200-01-01T00:00:00Z</date>\n\t</dict>\n"},
+        {"a.real", "\t<real>1.0000000000000001e+300</real>\n"},
+        {"a.realNegative", "\t<real>-2.5</real>\n"},
+        {"a.string", "\t<string>a &amp; b &lt;c&gt;</string>\n"},
+        {"gameState", "\t<integer>2</integer>\n"},
+    };
+    auto fileWith = [&table](const std::string& gameState) {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC "
+                           "\"-//Apple//DTD PLIST 1.0//EN\" "
+                           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist "
+                           "version=\"1.0\">\n<dict>\n";
+        for (const ForeignValue& value : table) {
+            text += std::string("\t<key>") + value.key + "</key>\n";
+            text += value.key == std::string("gameState") ? gameState : value.lines;
+        }
+        return text + "</dict>\n</plist>\n";
+    };
+    writeFile(fileWith("\t<integer>2</integer>\n"));
+    auto& defaults = UserDefaults::standard();
+    ASSERT_NE(defaults.objectForKey("a.date1800"), nullptr);
+    defaults.setInteger(3, "gameState");
+    ASSERT_TRUE(defaults.waitUntilSaved());
+    const auto bytes = PropertyList::readBytes(xdg.defaultsPath());
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), fileWith("\t<integer>3</integer>\n"));
+}
+
 TEST_F(UserDefaultsTest, ValuesSurviveARestart) {
     auto& defaults = UserDefaults::standard();
     defaults.setBool(true, "runAlready");

@@ -72,6 +72,25 @@ TEST_F(TextFieldTest, ControlCharactersAreDropped) {
     EXPECT_EQ(field->text(), "ABC");
 }
 
+// Typing and pasting stop at the bound, counted in characters after
+// capitalising ("ß" becomes "SS"); a return after the cut still ends editing.
+TEST_F(TextFieldTest, TypingAndPastingStopAtTheMaximumLength) {
+    field->setMaximumLength(5);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    typeText("žan");
+    typeText("akova");
+    EXPECT_EQ(field->text(), "ŽANAK");
+    typeText("x");
+    EXPECT_EQ(field->text(), "ŽANAK");
+    pressBackspace();
+    typeText("ßß");
+    EXPECT_EQ(field->text(), "ŽANAS");
+    field->setText("");
+    typeText(std::string(2'000'000, 'w') + "\n");
+    EXPECT_EQ(field->text(), "WWWWW");
+    EXPECT_FALSE(field->isFirstResponder());
+}
+
 TEST_F(TextFieldTest, ClearButtonShowsWhileEditingWithTextAndEmptiesTheField) {
     field->setText("RED");
     EXPECT_FALSE(field->isClearButtonVisible()) << "not while not editing";
