@@ -81,6 +81,11 @@ void Label::setShadowOffset(Size offset) {
     setNeedsDisplay();
 }
 
+void Label::setOutlineWidth(double points) {
+    outlineWidth_ = std::isfinite(points) ? std::max(0.0, points) : 0.0;
+    setNeedsDisplay();
+}
+
 void Label::setTextAlignment(TextAlignment alignment) {
     alignment_ = alignment;
     setNeedsDisplay();
@@ -176,7 +181,8 @@ Rect Label::drawingExtent(const Rect& bounds) const {
         return bounds;
     }
     const bool shadow = !shadowColor_.isClear();
-    ExtentKey key{layoutKeyFor(bounds), bounds, shadow ? shadowOffset_ : Size(), shadow};
+    ExtentKey key{layoutKeyFor(bounds), bounds, shadow ? shadowOffset_ : Size(),
+                  shadow ? outlineWidth_ : 0.0, shadow};
     if (extentKnown_ && key == extentKey_) {
         return extent_;
     }
@@ -199,6 +205,7 @@ Rect Label::drawingExtent(const Rect& bounds) const {
             extent = extent.unionWith(
                 {glyphs.origin + Point(key.shadowOffset.width, key.shadowOffset.height),
                  glyphs.size});
+            extent = extent.unionWith(glyphs.insetBy(-key.outline, -key.outline));
         }
     }
     extentKey_ = std::move(key);
@@ -244,6 +251,15 @@ void Label::draw(cairo_t* cr, const Rect& bounds, double opacity) {
     };
     if (shadow) {
         paint(shadowColor_, shadowOffset_.width, shadowOffset_.height);
+        if (outlineWidth_ > 0 && !shadowColor_.isPattern()) {
+            cairo_move_to(cr, x, y);
+            pango_cairo_layout_path(cr, layout);
+            cairo_set_line_width(cr, 2 * outlineWidth_);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            const Color& c = shadowColor_;
+            cairo_set_source_rgba(cr, c.red(), c.green(), c.blue(), c.alpha() * paintOpacity);
+            cairo_stroke(cr);
+        }
     }
     paint(color, 0, 0);
     if (group) {

@@ -30,6 +30,10 @@ public:
     void setShadowColor(const Color& color);
     Size shadowOffset() const { return shadowOffset_; }
     void setShadowOffset(Size offset);
+    // The shadow colour also rings the glyphs this far (points), so that the text stands out
+    // from light and dark backgrounds alike; 0 (the default) draws no ring.
+    double outlineWidth() const { return outlineWidth_; }
+    void setOutlineWidth(double points);
     TextAlignment textAlignment() const { return alignment_; }
     void setTextAlignment(TextAlignment alignment);
     LineBreakMode lineBreakMode() const { return lineBreakMode_; }
@@ -56,7 +60,7 @@ public:
     Rect drawingExtent(const Rect& bounds) const override;
     // Glyphs are composited as pictures; pattern colours fill the glyphs' outlines.
     bool drawIsRectilinear() const override {
-        return !textColor_.isPattern() && !shadowColor_.isPattern();
+        return !textColor_.isPattern() && !shadowColor_.isPattern() && outlineWidth_ <= 0;
     }
 
 private:
@@ -89,6 +93,7 @@ private:
         LayoutKey layout;
         Rect bounds;
         Size shadowOffset;
+        double outline = 0;
         bool shadow = false;
         bool operator==(const ExtentKey&) const = default;
     };
@@ -107,6 +112,7 @@ private:
     Color textColor_ = Color::blackColor();
     Color shadowColor_ = Color::clearColor();
     Size shadowOffset_{0, -1};
+    double outlineWidth_ = 0;
     TextAlignment alignment_ = TextAlignment::Left;
     LineBreakMode lineBreakMode_ = LineBreakMode::TruncateTail;
     int numberOfLines_ = 1;

@@ -118,6 +118,7 @@ struct ReachCase {
     Rect frame;
     double fontSize;
     Size shadowOffset;
+    double outline = 0;
 };
 
 // Labels whose text reaches past their bounds, well beyond the compositor's margin.
@@ -126,6 +127,7 @@ const std::vector<ReachCase> kReachCases = {
     {"text taller than its bounds", {100, 150, 200, 6}, 48, {0, 1}},
     {"a shadow far off", {100, 100, 100, 20}, 17, {30, 30}},
     {"a shadow far up and left", {150, 150, 100, 20}, 17, {-40, -35}},
+    {"a wide outline", {100, 100, 100, 20}, 17, {0, 1}, 10},
 };
 
 void setUp(Label& label, const ReachCase& c) {
@@ -135,6 +137,7 @@ void setUp(Label& label, const ReachCase& c) {
     label.setTextColor(Color::whiteColor());
     label.setShadowColor(Color::blackColor());
     label.setShadowOffset(c.shadowOffset);
+    label.setOutlineWidth(c.outline);
 }
 
 // The compositor redraws a view where it reports it draws: a label must report its ink and
