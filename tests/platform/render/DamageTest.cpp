@@ -203,6 +203,8 @@ TEST_P(DamageTest, EveryStepMatchesAFullRedraw) {
          [&] {
              shadowed->setShadowOffset({-25, 30});
          }},
+        {"the far shadow rings the text", [&] { shadowed->setOutlineWidth(16); }},
+        {"the ringed text changes", [&] { shadowed->setText("Ring"); }},
         {"the tall label hides", [&] { tall->setHidden(true); }},
         {"a token hides", [&] { tokens[7]->setHidden(true); }},
         {"it shows again", [&] { tokens[7]->setHidden(false); }},
