@@ -42,7 +42,8 @@ KrogecView::KrogecView(const pf::Rect& frame) : pf::Button(frame) {
 
 void KrogecView::loadImages() {
     glowImage->setFrame(kImageRect);
-    glowImage->setImage(SDC::themeImage("krog40.glow.png"));
+    // A lit glow keeps its picture, from the new theme.
+    glowImage->setImage(glowShowsEnd_ ? glowEndImageRef_.image() : glowImageRef_.image());
     if (SDC::rotateGlowOnPath()) {
         glowImage->setTransform(pf::AffineTransform::makeRotation(figureRotation));
     }
@@ -77,8 +78,10 @@ void KrogecView::setGlowAlphaIsEndOfPathWithDelayWithWobble(float alpha, bool is
         if (isEndOfPath) {
             const int seat = mainView ? mainView->getCurrentPlayer() : 0;
             glowImage->setImage(glowEndImageRef(seat).image());
+            glowShowsEnd_ = true;
         } else if (!isEndOfThePath) {
             glowImage->setImage(glowImageRef_.image());
+            glowShowsEnd_ = false;
         }
         if (withWobble && !alreadyWobbling) {
             wobbleIn = false;

@@ -57,6 +57,7 @@ private:
     // cut each other short and spin without end.
     uint64_t wobbleLoop_ = 0;
     int glowEndSeat_ = -1;
+    bool glowShowsEnd_ = false; // the glow shows the end-of-path picture, not the plain one
     ThemeImageRef glowEndImageRef_;
     ThemeImageRef glowImageRef_{"krog40.glow.png"};
 };

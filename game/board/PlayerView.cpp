@@ -16,6 +16,7 @@ namespace {
 
 constexpr double kPlateWidth = 209;
 constexpr double kPlateHeight = 129;
+constexpr double kStatusOutline = 1.5;
 
 void resizeBy(pf::View& view, double grow) {
     const pf::Rect f = view.frame();
@@ -77,6 +78,8 @@ PlayerView::PlayerView(int seat, BoardHost* host) : mainView(host), player(seat)
     status->setTextColor(pf::Color::whiteColor());
     status->setShadowColor(pf::Color::darkGrayColor());
     status->setShadowOffset({0, 1});
+    // The text falls partly off the plate, onto dark table and pale yards alike.
+    status->setOutlineWidth(kStatusOutline);
     status->setText("");
     status->setAlpha(0);
     addSubview(status);

@@ -152,7 +152,8 @@ bool PawnfareViewController::buildBoard(pf::View& board) {
         pf::ControlEventTouchUpInside);
     board.addSubview(startButton);
 
-    centerButton = makeBoardButton({328, 451, 112, 112}, "dice.none.png", "dice.none.png");
+    centerButton = std::make_shared<pf::Button>(pf::Rect{328, 451, 112, 112});
+    showThemePicture(centerButton, "dice.none.png");
     centerButton->addTarget(
         [this](pf::Control& sender) {
             centerButtonClickEvent(&sender, pf::ControlEventTouchUpInside);
@@ -165,7 +166,8 @@ bool PawnfareViewController::buildBoard(pf::View& board) {
     infoButton->addTarget([this] { showInfoDialog(); }, pf::ControlEventTouchUpInside);
     board.addSubview(infoButton);
 
-    promoleafButton = makeBoardButton({359, 20, 50, 50}, "promo.leaf.png", "promo.leaf.png");
+    promoleafButton = std::make_shared<pf::Button>(pf::Rect{359, 20, 50, 50});
+    showThemePicture(promoleafButton, "promo.leaf.png");
     promoleafButton->addTarget([this] { promoleafButtonAction(); }, pf::ControlEventTouchUpInside);
     promoleafButton->setHidden(true);
     board.addSubview(promoleafButton);
@@ -183,8 +185,8 @@ bool PawnfareViewController::buildBoard(pf::View& board) {
     std::shared_ptr<pf::Button>* fields[6] = {&customDice1, &customDice2, &customDice3,
                                               &customDice4, &customDice5, &customDice6};
     for (int value = 1; value <= 6; ++value) {
-        const std::string image = TextFormat::concat("dice.", value, ".png");
-        auto button = makeBoardButton({origins[value - 1], {112, 112}}, image, image);
+        auto button = std::make_shared<pf::Button>(pf::Rect{origins[value - 1], {112, 112}});
+        showThemePicture(button, TextFormat::concat("dice.", value, ".png"));
         button->setTag(value);
         button->addTarget(
             [this](pf::Control& sender) {
@@ -229,7 +231,9 @@ void PawnfareViewController::reloadTheme() {
     boardBackground->setImage(SDC::themeImage("background.png"));
     SDC::cleanEffects();
     setButtonImages(*startButton, "Start.png", "Start_press.png");
-    setButtonImages(*centerButton, "dice.none.png", "dice.none.png");
+    // The die button, the trays, the manual-die and promotion buttons show what they showed.
+    reloadThemePictures();
+    reloadInfoDialogTheme();
 
     for (const auto& circle : krogci) {
         circle->loadImages();
@@ -247,6 +251,54 @@ void PawnfareViewController::reloadTheme() {
                 token->figureRotation = token->krogec->figureRotation;
                 token->setTransform(pf::AffineTransform::makeRotation(token->figureRotation));
             }
+        }
+    }
+}
+
+PawnfareViewController::ThemePicture&
+PawnfareViewController::themePictureFor(const pf::View* view) {
+    for (ThemePicture& picture : themePictures_) {
+        if (picture.key == view) {
+            return picture;
+        }
+    }
+    ThemePicture& added = themePictures_.emplace_back();
+    added.key = view;
+    return added;
+}
+
+void PawnfareViewController::showThemePicture(const std::shared_ptr<pf::Button>& button,
+                                              const std::string& file) {
+    ThemePicture& picture = themePictureFor(button.get());
+    picture.button = button;
+    picture.file = file;
+    setButtonImages(*button, file, file);
+}
+
+void PawnfareViewController::showThemePicture(const std::shared_ptr<pf::Button>& button,
+                                              ThemeImageRef& kept) {
+    ThemePicture& picture = themePictureFor(button.get());
+    picture.button = button;
+    picture.file = kept.file();
+    const std::shared_ptr<pf::Image> image = kept.image();
+    button->setBackgroundImage(image, pf::ControlStateNormal);
+    button->setBackgroundImage(image, pf::ControlStateHighlighted);
+}
+
+void PawnfareViewController::showThemePicture(const std::shared_ptr<pf::ImageView>& view,
+                                              const std::string& file) {
+    ThemePicture& picture = themePictureFor(view.get());
+    picture.imageView = view;
+    picture.file = file;
+    view->setImage(SDC::themeImage(file));
+}
+
+void PawnfareViewController::reloadThemePictures() {
+    for (const ThemePicture& picture : themePictures_) {
+        if (const auto button = picture.button.lock()) {
+            setButtonImages(*button, picture.file, picture.file);
+        } else if (const auto view = picture.imageView.lock()) {
+            view->setImage(SDC::themeImage(picture.file));
         }
     }
 }

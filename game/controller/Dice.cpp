@@ -33,15 +33,6 @@ float angleForSeat(int seat) {
     }
 }
 
-void setFace(pf::Button& button, const std::shared_ptr<pf::Image>& face) {
-    button.setBackgroundImage(face, pf::ControlStateNormal);
-    button.setBackgroundImage(face, pf::ControlStateHighlighted);
-}
-
-void setFace(pf::Button& button, const std::string& image) {
-    setFace(button, SDC::themeImage(image));
-}
-
 // The factor is read afresh for every face.
 int drawFace() {
     return rules::faceFromDraw(
@@ -69,7 +60,7 @@ void PawnfareViewController::throwDice() {
             dice3DBoardVisible(true);
             dice3DGLView->ThrowDice3D(human ? kThrowerHuman : kThrowerComputer);
         } else {
-            setFace(*centerButton, "dice.none.png");
+            showThemePicture(centerButton, "dice.none.png");
             SDC::playEffect("throwDice.caf");
             if (human && mode == DiceModeManual) {
                 throwKind_ = DiceModeManual;
@@ -85,8 +76,8 @@ void PawnfareViewController::throwDice() {
 
 void PawnfareViewController::showManualPanel() {
     customDiceViewBg->setContentMode(pf::ContentMode::ScaleToFill);
-    customDiceViewBg->setImage(
-        SDC::themeImage(TextFormat::concat("diceboard.p", currentPlayerIndex, ".png")));
+    showThemePicture(customDiceViewBg,
+                     TextFormat::concat("diceboard.p", currentPlayerIndex, ".png"));
     const float angle = angleForSeat(currentPlayerIndex);
     for (pf::Button* button : {customDice1.get(), customDice2.get(), customDice3.get(),
                                customDice4.get(), customDice5.get(), customDice6.get()}) {
@@ -106,7 +97,7 @@ void PawnfareViewController::randomDice() {
         return;
     }
     dice = drawFace();
-    setFace(*centerButton, diceFaceImage(dice));
+    showDiceFace(dice);
     // A chain left from before a restart or an earlier throw stops at its next face.
     const uint64_t generation = throwGeneration_;
     pf::RunLoop::main().performAfter(kFaceInterval, [self = weakSelf(), generation] {
@@ -117,11 +108,12 @@ void PawnfareViewController::randomDice() {
     });
 }
 
-std::shared_ptr<pf::Image> PawnfareViewController::diceFaceImage(int value) {
+void PawnfareViewController::showDiceFace(int value) {
     if (value < 1 || value > static_cast<int>(diceFaceImages_.size())) {
-        return SDC::themeImage(TextFormat::concat("dice.", value, ".png"));
+        showThemePicture(centerButton, TextFormat::concat("dice.", value, ".png"));
+        return;
     }
-    return diceFaceImages_[static_cast<size_t>(value - 1)].image();
+    showThemePicture(centerButton, diceFaceImages_[static_cast<size_t>(value - 1)]);
 }
 
 void PawnfareViewController::processThrownDice() {
@@ -130,7 +122,7 @@ void PawnfareViewController::processThrownDice() {
     }
     throwRunning_ = false;
     throwWanted_ = false;
-    setFace(*centerButton, diceFaceImage(dice));
+    showDiceFace(dice);
     PlayerRecord* current = player(currentPlayerIndex);
     if (!current) {
         return;
@@ -194,7 +186,8 @@ void PawnfareViewController::centerButtonClickEvent(pf::Control*, unsigned) {
 
 void PawnfareViewController::updateCenterButton() {
     if (SDC::diceMode() != DiceMode3D) {
-        setFace(*centerButton, TextFormat::concat("dice.tap.p", currentPlayerIndex, ".png"));
+        showThemePicture(centerButton,
+                         TextFormat::concat("dice.tap.p", currentPlayerIndex, ".png"));
     }
     if (currentPlayerIndex >= 1 && currentPlayerIndex <= 4) {
         centerButton->setTransform(
@@ -207,8 +200,7 @@ void PawnfareViewController::dice3DBoardVisible(bool visible) {
     if (!diceBoard) {
         return;
     }
-    diceBoard->setImage(
-        SDC::themeImage(TextFormat::concat("diceboard.p", currentPlayerIndex, ".png")));
+    showThemePicture(diceBoard, TextFormat::concat("diceboard.p", currentPlayerIndex, ".png"));
     if (visible) {
         startDice3DAnimation();
     }

@@ -229,8 +229,27 @@ private:
     void evaluateThrow(bool throwerIsHuman);
     void continueQuestionAnswered(bool playOn);
     void showManualPanel();
-    // The 2D die's face for value; shown several times a throw.
-    std::shared_ptr<pf::Image> diceFaceImage(int value);
+    // The die button shows the face of value; the 2D die shows several a throw.
+    void showDiceFace(int value);
+
+    // Theme pictures that views show between theme changes (the die button's face, the
+    // trays, the manual-die and promotion buttons) are shown through these, which keep each
+    // view's file: a theme change then shows every view the same picture from the new theme.
+    // A button shows its picture in the normal and the highlighted state.
+    void showThemePicture(const std::shared_ptr<pf::Button>& button, const std::string& file);
+    void showThemePicture(const std::shared_ptr<pf::Button>& button, ThemeImageRef& picture);
+    void showThemePicture(const std::shared_ptr<pf::ImageView>& view, const std::string& file);
+    // Every view shown through showThemePicture again, from the current theme.
+    void reloadThemePictures();
+    void reloadInfoDialogTheme(); // SettingsScreen.cpp
+    struct ThemePicture {
+        const pf::View* key = nullptr;
+        std::weak_ptr<pf::Button> button;
+        std::weak_ptr<pf::ImageView> imageView;
+        std::string file;
+    };
+    ThemePicture& themePictureFor(const pf::View* view);
+    std::vector<ThemePicture> themePictures_; // one per view, a handful
 
     std::string boardLoadError_;
     // The record the last save wrote and the settings' change stamp after it:

@@ -68,9 +68,7 @@ void PawnfareViewController::PromoleafProcessReponse(Promoleaf& page, bool answe
                                              }
                                          }));
     }
-    const std::shared_ptr<pf::Image> image = SDC::themeImage(picture);
-    promoleafButton->setBackgroundImage(image, pf::ControlStateNormal);
-    promoleafButton->setBackgroundImage(image, pf::ControlStateHighlighted);
+    showThemePicture(promoleafButton, picture);
     promoleafButton->setHidden(false);
 }
 

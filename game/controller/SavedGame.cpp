@@ -72,11 +72,6 @@ void discardRecord(const std::string& reason) {
     std::fprintf(stderr, "pawnfare: saved game discarded: %s\n", reason.c_str());
 }
 
-void setDieButtonImage(pf::Button& button, const std::string& file) {
-    button.setBackgroundImage(SDC::themeImage(file), pf::ControlStateNormal);
-    button.setBackgroundImage(SDC::themeImage(file), pf::ControlStateHighlighted);
-}
-
 BoardLayout layoutOf(const std::vector<std::shared_ptr<KrogecView>>& circles,
                      const std::vector<std::vector<std::shared_ptr<KrogecView>>>& yards) {
     BoardLayout layout;
@@ -273,7 +268,7 @@ void PawnfareViewController::loadGameState() {
             owner.plate->removeStatusMessage();
         }
 
-        setDieButtonImage(*centerButton, TextFormat::concat("dice.", dice, ".png"));
+        showThemePicture(centerButton, TextFormat::concat("dice.", dice, ".png"));
         if (currentPlayerIndex >= 1 && currentPlayerIndex <= 4) {
             centerButton->setTransform(
                 pf::AffineTransform::makeRotation(PlayerView::angleForSeat(currentPlayerIndex)));
@@ -294,8 +289,8 @@ void PawnfareViewController::loadGameState() {
     centerButton->setHidden(false);
     if (gameState == GameStateHighestDie) {
         gameState = GameStateSetup;
-        setDieButtonImage(*centerButton,
-                          TextFormat::concat("dice.tap.p", currentPlayerIndex, ".png"));
+        showThemePicture(centerButton,
+                         TextFormat::concat("dice.tap.p", currentPlayerIndex, ".png"));
         startButtonClickEvent(nullptr, kStartEvent);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "game/screens/InfoView.h"
 #include "platform/foundation/UserDefaults.h"
+#include "shared/SDC.h"
 
 void PawnfareViewController::showInfoDialog() {
     if (infoView) {
@@ -20,5 +21,12 @@ void PawnfareViewController::infoDialogClosed() {
     if (!defaults.boolForKey("runAlready")) {
         defaults.setBool(true, "runAlready");
         defaults.synchronize();
+    }
+}
+
+void PawnfareViewController::reloadInfoDialogTheme() {
+    // The screen stays open over a theme change; its dim background follows the theme.
+    if (infoView && infoView->blenda) {
+        infoView->blenda->setImage(SDC::themeImage("dimBackground.png"));
     }
 }

@@ -81,6 +81,11 @@ void Label::setShadowOffset(Size offset) {
     setNeedsDisplay();
 }
 
+void Label::setOutlineWidth(double points) {
+    outlineWidth_ = std::isfinite(points) ? std::max(0.0, points) : 0.0;
+    setNeedsDisplay();
+}
+
 void Label::setTextAlignment(TextAlignment alignment) {
     alignment_ = alignment;
     setNeedsDisplay();
@@ -156,10 +161,7 @@ Size Label::sizeThatFits(Size size) const {
     return {std::ceil(s.width), std::ceil(s.height)};
 }
 
-void Label::draw(cairo_t* cr, const Rect& bounds, double opacity) {
-    if (text_.empty() || textColor_.isClear()) {
-        return;
-    }
+Label::LayoutKey Label::layoutKeyFor(const Rect& bounds) const {
     LayoutKey key{text_,         font_.withSize(fittedFontSize()), alignment_, lineBreakMode_, 1,
                   bounds.width()};
     if (numberOfLines_ != 1) {
@@ -171,6 +173,52 @@ void Label::draw(cairo_t* cr, const Rect& bounds, double opacity) {
         }
         key.lines = -lines;
     }
+    return key;
+}
+
+Rect Label::drawingExtent(const Rect& bounds) const {
+    if (text_.empty() || textColor_.isClear()) {
+        return bounds;
+    }
+    const bool shadow = !shadowColor_.isClear();
+    ExtentKey key{layoutKeyFor(bounds), bounds, shadow ? shadowOffset_ : Size(),
+                  shadow ? outlineWidth_ : 0.0, shadow};
+    if (extentKnown_ && key == extentKey_) {
+        return extent_;
+    }
+    // Measured on the shared context, not the device's: the difference is hinting, well
+    // inside the compositor's margin.
+    PangoLayout* layout = key.layout.font.createLayout(nullptr, key.layout.text);
+    configureLayout(layout, key.layout);
+    PangoRectangle ink{}, logical{};
+    pango_layout_get_extents(layout, &ink, &logical);
+    g_object_unref(layout);
+    const auto points = [](int v) { return static_cast<double>(v) / PANGO_SCALE; };
+    // The text's origin as draw places it.
+    const double x = bounds.x();
+    const double y = bounds.y() + (bounds.height() - points(logical.height)) / 2;
+    const Rect glyphs{x + points(ink.x), y + points(ink.y), points(ink.width), points(ink.height)};
+    Rect extent = bounds;
+    if (!glyphs.isEmpty()) {
+        extent = extent.unionWith(glyphs);
+        if (shadow) {
+            extent = extent.unionWith(
+                {glyphs.origin + Point(key.shadowOffset.width, key.shadowOffset.height),
+                 glyphs.size});
+            extent = extent.unionWith(glyphs.insetBy(-key.outline, -key.outline));
+        }
+    }
+    extentKey_ = std::move(key);
+    extent_ = extent;
+    extentKnown_ = true;
+    return extent;
+}
+
+void Label::draw(cairo_t* cr, const Rect& bounds, double opacity) {
+    if (text_.empty() || textColor_.isClear()) {
+        return;
+    }
+    LayoutKey key = layoutKeyFor(bounds);
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     const double matrix[6] = {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
@@ -203,6 +251,15 @@ void Label::draw(cairo_t* cr, const Rect& bounds, double opacity) {
     };
     if (shadow) {
         paint(shadowColor_, shadowOffset_.width, shadowOffset_.height);
+        if (outlineWidth_ > 0 && !shadowColor_.isPattern()) {
+            cairo_move_to(cr, x, y);
+            pango_cairo_layout_path(cr, layout);
+            cairo_set_line_width(cr, 2 * outlineWidth_);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            const Color& c = shadowColor_;
+            cairo_set_source_rgba(cr, c.red(), c.green(), c.blue(), c.alpha() * paintOpacity);
+            cairo_stroke(cr);
+        }
     }
     paint(color, 0, 0);
     if (group) {
@@ -220,7 +277,12 @@ PangoLayout* Label::layoutFor(cairo_t* cr, const LayoutKey& key) {
         return layout_.get();
     }
     layout_.reset(key.font.createLayout(cr, key.text));
-    PangoLayout* layout = layout_.get();
+    configureLayout(layout_.get(), key);
+    layoutKey_ = key;
+    return layout_.get();
+}
+
+void Label::configureLayout(PangoLayout* layout, const LayoutKey& key) {
     pango_layout_set_alignment(layout, pangoAlignment(key.alignment));
     pango_layout_set_justify(layout, key.alignment == TextAlignment::Justified);
     pango_layout_set_width(layout, static_cast<int>(key.width * PANGO_SCALE));
@@ -246,8 +308,6 @@ PangoLayout* Label::layoutFor(cairo_t* cr, const LayoutKey& key) {
         pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
         break;
     }
-    layoutKey_ = key;
-    return layout;
 }
 
 } // namespace pf

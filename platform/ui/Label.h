@@ -30,6 +30,10 @@ public:
     void setShadowColor(const Color& color);
     Size shadowOffset() const { return shadowOffset_; }
     void setShadowOffset(Size offset);
+    // The shadow colour also rings the glyphs this far (points), so that the text stands out
+    // from light and dark backgrounds alike; 0 (the default) draws no ring.
+    double outlineWidth() const { return outlineWidth_; }
+    void setOutlineWidth(double points);
     TextAlignment textAlignment() const { return alignment_; }
     void setTextAlignment(TextAlignment alignment);
     LineBreakMode lineBreakMode() const { return lineBreakMode_; }
@@ -51,9 +55,12 @@ public:
 
     Size sizeThatFits(Size size) const override;
     void draw(cairo_t* cr, const Rect& bounds, double opacity) override;
+    // The bounds with the text's ink and its shadow, which may reach past them (text taller
+    // than the bounds, a shadow offset further than the compositor's margin).
+    Rect drawingExtent(const Rect& bounds) const override;
     // Glyphs are composited as pictures; pattern colours fill the glyphs' outlines.
     bool drawIsRectilinear() const override {
-        return !textColor_.isPattern() && !shadowColor_.isPattern();
+        return !textColor_.isPattern() && !shadowColor_.isPattern() && outlineWidth_ <= 0;
     }
 
 private:
@@ -81,8 +88,21 @@ private:
         bool operator==(const FitKey&) const = default;
     };
 
+    // What the kept ink extent was measured for.
+    struct ExtentKey {
+        LayoutKey layout;
+        Rect bounds;
+        Size shadowOffset;
+        double outline = 0;
+        bool shadow = false;
+        bool operator==(const ExtentKey&) const = default;
+    };
+
     void sizeChanged();
     double fitFontSize(double available) const;
+    // The layout's settings for a draw in bounds; the transformation is left to the caller.
+    LayoutKey layoutKeyFor(const Rect& bounds) const;
+    static void configureLayout(PangoLayout* layout, const LayoutKey& key);
     // The layout for key on cr, kept from the last draw while key stays the same: shaping
     // the text is most of a label's cost.
     PangoLayout* layoutFor(cairo_t* cr, const LayoutKey& key);
@@ -92,6 +112,7 @@ private:
     Color textColor_ = Color::blackColor();
     Color shadowColor_ = Color::clearColor();
     Size shadowOffset_{0, -1};
+    double outlineWidth_ = 0;
     TextAlignment alignment_ = TextAlignment::Left;
     LineBreakMode lineBreakMode_ = LineBreakMode::TruncateTail;
     int numberOfLines_ = 1;
@@ -103,6 +124,10 @@ private:
     LayoutKey layoutKey_;
     mutable FitKey fitKey_;
     mutable double fittedSize_ = -1; // < 0: not worked out yet
+    // The compositor asks for the extent every frame; measuring shapes the text.
+    mutable ExtentKey extentKey_;
+    mutable Rect extent_;
+    mutable bool extentKnown_ = false;
 };
 
 } // namespace pf

@@ -34,10 +34,11 @@ bool hasBorder(const View& v) {
 
 // Where the view's tree may paint, in its own bounds coordinates.
 Rect subtreeExtent(const View& v) {
-    Rect r = v.presentationBounds().insetBy(-kOverflowMargin, -kOverflowMargin);
+    const Rect bounds = v.presentationBounds();
     if (v.clipsToBounds()) {
-        return r;
+        return bounds.insetBy(-kOverflowMargin, -kOverflowMargin);
     }
+    Rect r = v.drawingExtent(bounds).insetBy(-kOverflowMargin, -kOverflowMargin);
     for (const auto& sub : v.subviews()) {
         if (sub->isHidden()) {
             continue;

@@ -216,17 +216,22 @@ TEST_F(BoardTest, ThemeColoursReachThePlates) {
     }
 }
 
-TEST_F(BoardTest, AThemeChangeResetsTheDieButton) {
+TEST_F(BoardTest, AThemeChangeKeepsTheDieButtonsPicture) {
     PawnfareViewController& board = build();
-    board.centerButton->setBackgroundImage(SDC::themeImage("dice.5.png"), pf::ControlStateNormal);
+    SDC::setDiceMode(DiceModeComputer);
+    board.currentPlayerIndex = 3;
+    board.updateCenterButton();
     SDC::setTheme("night");
     board.reloadTheme();
     EXPECT_EQ(board.centerButton->backgroundImageForState(pf::ControlStateNormal),
-              SDC::themeImage("dice.none.png"));
+              SDC::themeImage("dice.tap.p3.png"));
+    EXPECT_EQ(board.centerButton->backgroundImageForState(pf::ControlStateHighlighted),
+              SDC::themeImage("dice.tap.p3.png"));
     EXPECT_EQ(board.krogci[0]->glowImage->image(), SDC::themeImage("krog40.glow.png"));
     EXPECT_EQ(board.getFigureOfPlayer(0, 2)->figurcaImage->image(),
               SDC::themeImage("figure.p2.png"));
     SDC::setTheme("classic");
+    SDC::setDiceMode(DiceMode3D);
 }
 
 constexpr const char* kTurningTheme = R"(<?xml version="1.0" encoding="UTF-8"?>

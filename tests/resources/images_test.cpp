@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -415,6 +418,118 @@ TEST_F(ResourceImages, SeatImagesDifferBySeatAndThemesDifferFromEachOther) {
     Surface night = readPng(resources() / "night.theme.bundle/background.png");
     ASSERT_TRUE(classic && night);
     EXPECT_NE(pixels(classic.get()), pixels(night.get()));
+}
+
+// Where a token may glow: in its yard (slot 1 of its seat) and on the ring (the first
+// circle of the walk), with the circle picture under it there.
+struct TokenPlace {
+    const char* what;
+    int x = 0, y = 0;
+    std::string circle;
+};
+
+std::vector<TokenPlace> placesOfSeat(int seat) {
+    std::vector<TokenPlace> places;
+    const auto origin = [](plist_t circle, TokenPlace& place) {
+        uint64_t x = 0, y = 0;
+        plist_get_uint_val(plist_dict_get_item(circle, "x"), &x);
+        plist_get_uint_val(plist_dict_get_item(circle, "y"), &y);
+        place.x = static_cast<int>(x);
+        place.y = static_cast<int>(y);
+    };
+    Plist yards = readPlist(resources() / "krogciStart.plist");
+    Plist ring = readPlist(resources() / "krogci.plist");
+    if (!yards || !ring || plist_get_node_type(yards.get()) != PLIST_ARRAY ||
+        plist_get_node_type(ring.get()) != PLIST_ARRAY) {
+        return places;
+    }
+    TokenPlace yard{"in its yard", 0, 0, fill("krog40.p%d.home.png", seat)};
+    origin(plist_array_get_item(plist_array_get_item(yards.get(), seat - 1), 0), yard);
+    places.push_back(yard);
+    TokenPlace road{"on the ring", 0, 0, "krog40.png"};
+    origin(plist_array_get_item(ring.get(), 0), road);
+    places.push_back(road);
+    return places;
+}
+
+// How much a token's glow picture changes what a player sees where the token stands: both
+// pictures drawn over the board and the circle under them, at scale (1 or 2).
+struct GlowChange {
+    double meanBrightness = 0; // mean |brightness change| over the token's box, 0 to 1
+    double pixelsChanged = 0;  // share of the box whose colour changes by a tenth or more
+};
+
+GlowChange glowChange(const fs::path& bundle, int seat, const TokenPlace& place, int scale) {
+    const auto scaled = [scale](const std::string& name) {
+        return scale == 1 ? name : name.substr(0, name.size() - 4) + "@2x.png";
+    };
+    Surface board = readPng(bundle / scaled("background.png"));
+    Surface circle = readPng(bundle / scaled(place.circle));
+    const auto onTheBoard = [&](const std::string& token) {
+        Surface picture = readPng(bundle / scaled(token));
+        const int size = 40 * scale;
+        cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size, size);
+        cairo_t* cr = cairo_create(out);
+        if (board && circle && picture) {
+            cairo_set_source_surface(cr, board.get(), -double(place.x) * scale,
+                                     -double(place.y) * scale);
+            cairo_paint(cr);
+            cairo_set_source_surface(cr, circle.get(), 0, 0);
+            cairo_paint(cr);
+            cairo_set_source_surface(cr, picture.get(), 0, 0);
+            cairo_paint(cr);
+        }
+        cairo_destroy(cr);
+        return Surface(out);
+    };
+    Surface plain = onTheBoard(fill("figure.p%d.png", seat));
+    Surface glow = onTheBoard(fill("figure.p%d.glow.png", seat));
+    const std::vector<uint8_t> a = pixels(plain.get());
+    const std::vector<uint8_t> b = pixels(glow.get());
+    // cairo's native-endian xRGB, as 0 to 1.
+    const auto rgb = [](const std::vector<uint8_t>& p, size_t i) {
+        uint32_t v;
+        std::memcpy(&v, &p[i], 4);
+        return std::array<double, 3>{((v >> 16) & 0xff) / 255.0, ((v >> 8) & 0xff) / 255.0,
+                                     (v & 0xff) / 255.0};
+    };
+    const auto luma = [](const std::array<double, 3>& c) {
+        return 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
+    };
+    GlowChange change;
+    const double count = static_cast<double>(a.size() / 4);
+    for (size_t i = 0; i + 4 <= a.size(); i += 4) {
+        const auto p = rgb(a, i), q = rgb(b, i);
+        change.meanBrightness += std::fabs(luma(q) - luma(p)) / count;
+        const double distance =
+            std::sqrt((q[0] - p[0]) * (q[0] - p[0]) + (q[1] - p[1]) * (q[1] - p[1]) +
+                      (q[2] - p[2]) * (q[2] - p[2])) /
+            std::sqrt(3.0);
+        change.pixelsChanged += distance >= 0.1 ? 1 / count : 0;
+    }
+    return change;
+}
+
+// A token a player may move blinks between its two pictures every 0.3 s; the blink must be
+// plain to see on every seat in both themes, in the yard and on the ring: most of the
+// token's box changes, and the box as a whole gets clearly lighter or darker.
+TEST_F(ResourceImages, AGlowingTokenStandsOutFromItsPlainPicture) {
+    for (const auto& theme : themes) {
+        const fs::path bundle = resources() / (theme + ".theme.bundle");
+        for (int seat = 1; seat <= 4; ++seat) {
+            const std::vector<TokenPlace> places = placesOfSeat(seat);
+            ASSERT_EQ(places.size(), 2u) << "the board lists";
+            for (const TokenPlace& place : places) {
+                for (int scale : {1, 2}) {
+                    const GlowChange change = glowChange(bundle, seat, place, scale);
+                    const std::string where = theme + ", seat " + std::to_string(seat) + " " +
+                                              place.what + " @" + std::to_string(scale) + "x";
+                    EXPECT_GE(change.pixelsChanged, 0.30) << where;
+                    EXPECT_GE(change.meanBrightness, 0.12) << where;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(ResourceImages, OpaqueAndSeeThroughImagesAreSo) {

@@ -135,6 +135,16 @@ TEST_P(DamageTest, EveryStepMatchesAFullRedraw) {
     root.addSubview(dots);
     auto blur = std::make_shared<BlurView>(BlurEffectStyle::Light, Rect(40, 280, 200, 90));
     root.addSubview(blur);
+    // Labels whose text reaches past their bounds: taller than them, or a shadow far off.
+    auto tall = std::make_shared<Label>(Rect(560, 40, 190, 6));
+    tall->setFont(Font::boldSystemFont(48));
+    tall->setText("Tally");
+    root.addSubview(tall);
+    auto shadowed = std::make_shared<Label>(Rect(580, 130, 100, 20));
+    shadowed->setText("Shadow");
+    shadowed->setShadowColor(Color::blackColor());
+    shadowed->setShadowOffset({30, 30});
+    root.addSubview(shadowed);
     std::shared_ptr<View> extra;
 
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
@@ -186,6 +196,16 @@ TEST_P(DamageTest, EveryStepMatchesAFullRedraw) {
              name->setText("YELLOW");
              name->setText("RED, longer still and longer");
          }},
+        {"a tall label's text", [&] { tall->setText("Jigsaw"); }},
+        {"a tall label's text shrinks", [&] { tall->setText("|"); }},
+        {"a far shadow's text", [&] { shadowed->setText("Shade"); }},
+        {"the far shadow moves",
+         [&] {
+             shadowed->setShadowOffset({-25, 30});
+         }},
+        {"the far shadow rings the text", [&] { shadowed->setOutlineWidth(16); }},
+        {"the ringed text changes", [&] { shadowed->setText("Ring"); }},
+        {"the tall label hides", [&] { tall->setHidden(true); }},
         {"a token hides", [&] { tokens[7]->setHidden(true); }},
         {"it shows again", [&] { tokens[7]->setHidden(false); }},
         {"a subview comes",

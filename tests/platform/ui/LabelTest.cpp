@@ -6,6 +6,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -81,6 +83,96 @@ TEST(LabelTest, DrawsEveryChangeAsANewLabelWould) {
             EXPECT_TRUE(after == pixels(fresh, scale)) << what << " at scale " << scale;
             EXPECT_FALSE(after == before) << what << " at scale " << scale;
         }
+    }
+}
+
+// The box round every pixel that view paints (superview points at scale 1), empty if none.
+Rect paintedBox(View& view) {
+    constexpr int kSize = 400;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+    cairo_t* cr = cairo_create(s);
+    ViewRenderer::drawInSuperviewSpace(cr, view);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    int x0 = kSize, y0 = kSize, x1 = 0, y1 = 0;
+    for (int y = 0; y < kSize; ++y) {
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < kSize; ++x) {
+            if (row[x] >> 24) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x + 1);
+                y1 = std::max(y1, y + 1);
+            }
+        }
+    }
+    cairo_surface_destroy(s);
+    return x1 > x0 ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
+}
+
+struct ReachCase {
+    const char* what;
+    Rect frame;
+    double fontSize;
+    Size shadowOffset;
+    double outline = 0;
+};
+
+// Labels whose text reaches past their bounds, well beyond the compositor's margin.
+const std::vector<ReachCase> kReachCases = {
+    {"text inside its bounds", {100, 100, 180, 30}, 12, {0, 1}},
+    {"text taller than its bounds", {100, 150, 200, 6}, 48, {0, 1}},
+    {"a shadow far off", {100, 100, 100, 20}, 17, {30, 30}},
+    {"a shadow far up and left", {150, 150, 100, 20}, 17, {-40, -35}},
+    {"a wide outline", {100, 100, 100, 20}, 17, {0, 1}, 10},
+};
+
+void setUp(Label& label, const ReachCase& c) {
+    label.setFrame(c.frame);
+    label.setFont(Font::boldSystemFont(c.fontSize));
+    label.setText("Jigsaw");
+    label.setTextColor(Color::whiteColor());
+    label.setShadowColor(Color::blackColor());
+    label.setShadowOffset(c.shadowOffset);
+    label.setOutlineWidth(c.outline);
+}
+
+// The compositor redraws a view where it reports it draws: a label must report its ink and
+// its shadow, or a change of its text leaves stale pixels.
+TEST(LabelTest, DrawingExtentHoldsEveryPixelItPaints) {
+    for (const auto& c : kReachCases) {
+        Label label;
+        setUp(label, c);
+        const Rect painted = paintedBox(label);
+        ASSERT_FALSE(painted.isEmpty()) << c.what;
+        const Rect extent = label.drawingExtent(label.bounds());
+        const Rect reported{extent.origin + label.frame().origin, extent.size};
+        // Antialiasing and hinting: well inside the compositor's margin.
+        const Rect loose = reported.insetBy(-2, -2);
+        EXPECT_TRUE(loose.unionWith(painted) == loose)
+            << c.what << ": paints " << painted.x() << "," << painted.y() << " " << painted.width()
+            << "x" << painted.height() << ", reports " << reported.x() << "," << reported.y() << " "
+            << reported.width() << "x" << reported.height();
+        EXPECT_TRUE(reported.unionWith(c.frame) == reported) << c.what;
+    }
+}
+
+// A fading superview draws its tree as one picture, cut to where the tree draws: text past a
+// label's bounds must not be cut off.
+TEST(LabelTest, AFadingSuperviewKeepsTextPastTheBounds) {
+    for (const auto& c : kReachCases) {
+        Label alone;
+        setUp(alone, c);
+        const Rect painted = paintedBox(alone);
+        View group({0, 0, 50, 50}); // smaller than its tree, which it does not clip
+        group.setAlpha(0.5);
+        auto label = std::make_shared<Label>();
+        setUp(*label, c);
+        group.addSubview(label);
+        EXPECT_TRUE(paintedBox(group) == painted) << c.what;
     }
 }
 
