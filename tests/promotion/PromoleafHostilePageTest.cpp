@@ -52,8 +52,7 @@ protected:
 };
 
 TEST_P(PromoleafHostilePageTest, OpensWithinItsBoundsAndIsDrawnFromOneRendering) {
-    const std::vector<pf::test::HostilePage> pages =
-        pf::test::hostilePages(PAWNFARE_HOSTILE_ROWS);
+    const std::vector<pf::test::HostilePage> pages = pf::test::hostilePages(PAWNFARE_HOSTILE_ROWS);
     const std::string picture =
         pf::test::solidPng(PAWNFARE_HOSTILE_IMAGE_SIDE, PAWNFARE_HOSTILE_IMAGE_SIDE);
     pf::test::LocalHttpServer server([&](const std::string& path) {
@@ -62,9 +61,13 @@ TEST_P(PromoleafHostilePageTest, OpensWithinItsBoundsAndIsDrawnFromOneRendering)
             const size_t index = std::stoul(path.substr(6));
             return Server::response(200, index < pages.size() ? pages[index].html : "");
         }
+        if (path.rfind(pf::test::kTinyImagePrefix, 0) == 0) {
+            return Server::response(200, pf::test::solidPng(1, 1));
+        }
         return Server::response(200, picture);
     });
-    const size_t pictureBytes = size_t(PAWNFARE_HOSTILE_IMAGE_SIDE) * PAWNFARE_HOSTILE_IMAGE_SIDE * 4;
+    const size_t pictureBytes =
+        size_t(PAWNFARE_HOSTILE_IMAGE_SIDE) * PAWNFARE_HOSTILE_IMAGE_SIDE * 4;
     const int buildsBefore = pf::HtmlLayout::buildsOffTheWorker();
     {
         const size_t index = GetParam();
