@@ -1,16 +1,17 @@
 // Shows each page of the hostile corpus as the promotion page, driving the main loop as the
-// game does (a pass, the clock a frame further and a full frame, at 60 frames a second): the
-// panel drops in, the page loads, the cover swings open, the page scrolls to the middle and
-// the end, and a touch outside the panel closes it (the cover shuts and the panel slides up).
-// Prints for each page the longest main-thread pass (run-loop work, touches and the frame
-// with the page's drawing) while it is shown and opens, while it scrolls and while it
-// closes; the time until the cover opened; how long one drawing of the part in sight takes;
-// the decoded image bytes and the peak resident set.
+// game does (a pass, the clock a frame further and a frame of what changed, at 60 frames a
+// second): the panel drops in, the page loads, the cover swings open, the page scrolls to the
+// middle, the end and back to the top, and a touch outside the panel closes it (the cover shuts
+// and the panel slides up). Prints for each page the longest main-thread pass (run-loop work,
+// touches and the frame with the page's drawing) while it is shown and opens, while it scrolls
+// and while it closes; the time until the cover opened; how long one drawing of the part in
+// sight takes (wherever it runs); the decoded image bytes and the peak resident set.
 //
 //   web_page_bench [--rows N] [--image-side N]
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HttpSession.h"
 #include "platform/ui/HtmlDocumentView.h"
+#include "platform/ui/HtmlDrawWorker.h"
 #include "platform/ui/HtmlLayout.h"
 #include "platform/ui/HtmlLayoutWorker.h"
 #include "platform/ui/WebView.h"
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
         }
         loop.loop().runOnePass();
         loop.advance(1.0 / 60);
-        harness.compositor().render();
+        harness.compositor().renderIfNeeded();
         longest = std::max(longest, millisecondsSince(start));
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     };
@@ -157,7 +158,7 @@ int main(int argc, char** argv) {
 
         pf::WebView& web = *page->webView;
         longest = 0;
-        for (double share : {0.5, 1.0}) {
+        for (double share : {0.5, 1.0, 0.0}) {
             web.scrollView().setContentOffset(
                 {0, web.scrollView().maximumContentOffset().y * share});
             pass();
@@ -167,6 +168,7 @@ int main(int argc, char** argv) {
         double drawing = 0;
         if (const auto& layout = web.documentView().layout()) {
             pf::HtmlLayoutWorker::shared().waitUntilIdle();
+            pf::HtmlDrawWorker::shared().waitUntilIdle(); // the page is not drawn twice at once
             drawing =
                 drawMilliseconds(*layout, int(web.bounds().width()), int(web.bounds().height()));
         }
