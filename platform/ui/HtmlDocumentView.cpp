@@ -165,8 +165,15 @@ void HtmlDocumentView::draw(cairo_t* cr, const Rect&, double opacity) {
         return;
     }
     const Area& drawn = drawing_->area;
+    // A picture of the page shown before may reach past this one's end.
+    const Rect painted =
+        Rect{double(drawn.x), double(drawn.y), double(drawn.width), double(drawn.height)}
+            .intersection(bounds());
+    if (painted.isEmpty()) {
+        return;
+    }
     cairo_save(cr);
-    cairo_rectangle(cr, drawn.x, drawn.y, drawn.width, drawn.height);
+    cairo_rectangle(cr, painted.x(), painted.y(), painted.width(), painted.height());
     cairo_clip(cr);
     cairo_translate(cr, drawn.x, drawn.y);
     cairo_scale(cr, 1 / drawn.scale, 1 / drawn.scale);
