@@ -136,6 +136,8 @@ private:
                              const std::string& method);
     void animateProgressIndicator();
     void openPage();
+    // Puts a picture of the web view in its place for the close chain.
+    void slidePictureOfPage();
     void finishClose();
     void applyLinkDecision(const PromoleafLinkDecision& decision);
 

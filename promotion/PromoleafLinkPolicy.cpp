@@ -22,14 +22,14 @@ bool hasControlCharacters(const std::string& text) {
     return false;
 }
 
-// Mail addresses leave with their addresses, subject, cc and body only: a page
+// Mail links leave with one plain address, subject, cc and body only: a page
 // must not make the mail program attach files or add hidden recipients.
 std::optional<std::string> openable(const std::string& url) {
     if (hasControlCharacters(url)) {
         return std::nullopt;
     }
-    const std::string safe = pf::safeMailtoURL(url);
-    if (PromoleafLinkPolicy::isOpenableOutside(safe)) {
+    const std::optional<std::string> safe = pf::safeMailtoURL(url);
+    if (safe && PromoleafLinkPolicy::isOpenableOutside(*safe)) {
         return safe;
     }
     return std::nullopt;

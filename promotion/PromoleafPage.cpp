@@ -6,6 +6,7 @@
 #include "platform/foundation/UrlParts.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Touch.h"
 
@@ -206,6 +207,7 @@ void Promoleaf::close() {
         return;
     }
     closing_ = true;
+    slidePictureOfPage();
     const uint64_t visit = visit_;
     pf::animate(
         0.6, [&] { frontPage->setTransform(pf::AffineTransform::identity()); },
@@ -221,6 +223,20 @@ void Promoleaf::close() {
                                  [](Promoleaf& last) { last.finishClose(); })](bool) { end(); });
          })](bool) { step(); });
     isOpen_ = false;
+}
+
+void Promoleaf::slidePictureOfPage() {
+    if (!webView || !pannel || webView->isHidden()) {
+        return;
+    }
+    // The page leaves as it looked when closing began: the frames of the close chain copy
+    // this picture instead of drawing the page, whatever it still loads meanwhile.
+    auto picture = std::make_shared<pf::ImageView>(webView->frame());
+    picture->setImage(pf::Image::fromView(*webView));
+    picture->setCornerRadius(webView->cornerRadius());
+    picture->setClipsToBounds(true);
+    pannel->insertSubviewAbove(picture, webView.get());
+    webView->setHidden(true);
 }
 
 void Promoleaf::finishClose() {

@@ -41,9 +41,11 @@ int hexValue(char c) {
                : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
 }
 
-// Letters, digits, -._~ and the delimiters a mailto value may hold as they are.
+// Letters, digits, -._~ and the delimiters a mailto value may hold as they are. Commas,
+// semicolons and quotes are encoded: a mail program may be started with the fields joined
+// into one list that these would end or split.
 bool isSafeInMailto(char c) {
-    static const std::string kMarks = "-._~!$'()*+,;:@";
+    static const std::string kMarks = "-._~!$()*+:@";
     // ASCII only, whatever the locale says of other bytes.
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            kMarks.find(c) != std::string::npos;
@@ -86,6 +88,50 @@ std::optional<std::string> decodedFieldName(const std::string& name) {
         i += 2;
     }
     return decoded;
+}
+
+// The text with its percent-escapes decoded; nothing when an escape is broken.
+std::optional<std::string> percentDecoded(const std::string& text) {
+    std::string decoded;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            decoded.push_back(text[i]);
+            continue;
+        }
+        if (i + 2 >= text.size() || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2])) {
+            return std::nullopt;
+        }
+        decoded.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+        i += 2;
+    }
+    return decoded;
+}
+
+// One plain address once decoded: a name of letters, digits and . _ + -, not starting with a
+// dash (a mail program could read it as an option), an "@" and a host of letters, digits, dots
+// and dashes. No list, no display name, no control character, nothing outside ASCII.
+bool isOnePlainMailAddress(const std::string& encoded) {
+    const std::optional<std::string> address = percentDecoded(encoded);
+    if (!address || address->empty() || address->front() == '-') {
+        return false;
+    }
+    const size_t at = address->find('@');
+    if (at == 0 || at == std::string::npos || at + 1 == address->size() ||
+        address->find('@', at + 1) != std::string::npos) {
+        return false;
+    }
+    const auto alnum = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    for (size_t i = 0; i < address->size(); ++i) {
+        const char c = (*address)[i];
+        const bool ok = i < at ? alnum(c) || c == '.' || c == '_' || c == '+' || c == '-'
+                               : i == at || alnum(c) || c == '.' || c == '-';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool isDottedLoopback(const std::string& host) {
@@ -177,7 +223,7 @@ std::optional<std::string> allowedRedirectTarget(const std::string& requested,
     return to->url;
 }
 
-std::string safeMailtoURL(const std::string& url) {
+std::optional<std::string> safeMailtoURL(const std::string& url) {
     if (urlScheme(url) != "mailto") {
         return url;
     }
@@ -185,7 +231,11 @@ std::string safeMailtoURL(const std::string& url) {
     const std::string rest = url.substr(url.find(':') + 1);
     const std::string withoutFragment = rest.substr(0, rest.find('#'));
     const size_t question = withoutFragment.find('?');
-    std::string safe = "mailto:" + mailtoSafeText(withoutFragment.substr(0, question));
+    const std::string address = withoutFragment.substr(0, question);
+    if (!isOnePlainMailAddress(address)) {
+        return std::nullopt;
+    }
+    std::string safe = "mailto:" + mailtoSafeText(address);
     if (question == std::string::npos) {
         return safe;
     }
@@ -202,6 +252,9 @@ std::string safeMailtoURL(const std::string& url) {
             continue;
         }
         const std::string value = equals == std::string::npos ? "" : field.substr(equals + 1);
+        if (*name == "cc" && !isOnePlainMailAddress(value)) {
+            return std::nullopt;
+        }
         safe += separator + *name + "=" + mailtoSafeText(value);
         separator = '&';
     }

@@ -40,12 +40,13 @@ bool isSecureOrLoopback(const UrlParts& parts);
 std::optional<std::string> allowedRedirectTarget(const std::string& requested,
                                                  const std::string& target);
 
-// A "mailto" address reduced to what a mail program needs: the addresses and
-// the subject, cc and body fields (names matched without regard to case or
-// percent-encoding, written lower-case; values stay percent-encoded as they
-// came, with any other character that is not safe in a value encoded).
-// Everything else (attach, bcc, to, a fragment...) is dropped. Other
-// addresses come back unchanged.
-std::string safeMailtoURL(const std::string& url);
+// A "mailto" address reduced to what a mail program needs: one plain address (checked once
+// decoded: no list, no control character, no leading "-") and the subject, cc and body fields
+// (names matched without regard to case or percent-encoding, written lower-case; values stay
+// percent-encoded as they came, with any other character that is not safe in a value encoded;
+// a cc must be one plain address too). Everything else (attach, bcc, to, a fragment...) is
+// dropped. Nothing when the address, or a cc, is not one plain address. Other addresses come
+// back unchanged.
+std::optional<std::string> safeMailtoURL(const std::string& url);
 
 } // namespace pf

@@ -216,8 +216,13 @@ bool Application::canOpenURL(const std::string& url) const {
 }
 
 bool Application::openURL(const std::string& address) {
-    // A mail program is told nothing beyond addresses, subject, cc and body.
-    const std::string url = hasControlCharacters(address) ? address : safeMailtoURL(address);
+    // A mail program is told one plain address, subject, cc and body, or nothing.
+    const std::optional<std::string> safe =
+        hasControlCharacters(address) ? std::optional(address) : safeMailtoURL(address);
+    if (!safe) {
+        return false;
+    }
+    const std::string& url = *safe;
     if (!canOpenURL(url)) {
         return false;
     }

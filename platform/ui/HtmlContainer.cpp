@@ -1,6 +1,7 @@
 #include "platform/ui/HtmlContainer.h"
 
 #include "platform/foundation/UrlParts.h"
+#include "platform/ui/HtmlDrawWorker.h"
 
 #include <cairo.h>
 #include <glib.h>
@@ -74,6 +75,21 @@ PangoContext* measuringContext() {
     return owned.context;
 }
 
+const cairo_user_data_key_t kStopDrawingKey{};
+
+std::atomic<int> offThreadDraws{0};
+
+// True once the drawing into cr was abandoned: what is left of it is not drawn. Counts the
+// draw calls made off the drawing thread.
+bool skipDrawing(cairo_t* cr) {
+    if (!HtmlDrawWorker::isWorkerThread()) {
+        ++offThreadDraws;
+    }
+    const auto* flag =
+        static_cast<const std::atomic<bool>*>(cairo_get_user_data(cr, &kStopDrawingKey));
+    return flag && flag->load(std::memory_order_relaxed);
+}
+
 void setColor(cairo_t* cr, const litehtml::web_color& c) {
     cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
 }
@@ -132,7 +148,16 @@ struct HtmlContainer::Font {
 
 HtmlContainer::HtmlContainer(std::string baseURL, int clientWidth, int clientHeight)
     : documentURL_(baseURL), baseURL_(std::move(baseURL)), clientWidth_(clientWidth),
-      clientHeight_(clientHeight) {}
+      clientHeight_(clientHeight),
+      scaledImages_(std::make_unique<ScaledImageCache>(kMaxScaledImageBytes)) {}
+
+int HtmlContainer::drawsOffTheDrawingThread() {
+    return offThreadDraws.load();
+}
+
+void HtmlContainer::stopDrawingWhen(cairo_t* cr, const std::atomic<bool>* abandoned) {
+    cairo_set_user_data(cr, &kStopDrawingKey, const_cast<std::atomic<bool>*>(abandoned), nullptr);
+}
 
 HtmlContainer::~HtmlContainer() = default;
 
@@ -245,7 +270,7 @@ void HtmlContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* t
                               const litehtml::position& pos) {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     auto* font = reinterpret_cast<Font*>(hFont);
-    if (!cr || !font || !text) {
+    if (!cr || !font || !text || skipDrawing(cr)) {
         return;
     }
     cairo_save(cr);
@@ -258,9 +283,12 @@ void HtmlContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* t
     const double layoutBaseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
     cairo_move_to(cr, pos.x, baseline - layoutBaseline);
     pango_cairo_show_layout(cr, layout);
+    // The lines under, through and over the text are as long as the text just drawn: no
+    // second shaping of it.
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
     g_object_unref(layout);
 
-    const int width = text_width(text, hFont);
     auto line = [&](double y) {
         cairo_rectangle(cr, pos.x, y, width, 1);
         cairo_fill(cr);
@@ -291,15 +319,16 @@ const litehtml::tchar_t* HtmlContainer::get_default_font_name() const {
 
 void HtmlContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
-    if (!cr) {
+    if (!cr || skipDrawing(cr)) {
         return;
     }
     if (!marker.image.empty()) {
         if (const Image* image = imageFor(marker.image, marker.baseurl ? marker.baseurl : "")) {
             cairo_save(cr);
             applyClips(cr);
-            image->drawInRect(cr, Rect{double(marker.pos.x), double(marker.pos.y),
-                                       double(marker.pos.width), double(marker.pos.height)});
+            const Rect box{double(marker.pos.x), double(marker.pos.y), double(marker.pos.width),
+                           double(marker.pos.height)};
+            fillWithImage(cr, *image, box, box, false, false);
             cairo_restore(cr);
             return;
         }
@@ -379,7 +408,7 @@ void HtmlContainer::get_image_size(const litehtml::tchar_t* src, const litehtml:
 
 void HtmlContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
-    if (!cr) {
+    if (!cr || skipDrawing(cr)) {
         return;
     }
     cairo_save(cr);
@@ -394,43 +423,67 @@ void HtmlContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::back
     }
     const Image* image = bg.image.empty() ? nullptr : imageFor(bg.image, bg.baseurl);
     if (image && bg.image_size.width > 0 && bg.image_size.height > 0) {
-        const double w = bg.image_size.width, h = bg.image_size.height;
-        const double x0 = bg.position_x, y0 = bg.position_y;
+        const Rect tile{double(bg.position_x), double(bg.position_y), double(bg.image_size.width),
+                        double(bg.image_size.height)};
         const Rect box{double(bg.clip_box.x), double(bg.clip_box.y), double(bg.clip_box.width),
                        double(bg.clip_box.height)};
         const bool repeatX = bg.repeat == litehtml::background_repeat_repeat ||
                              bg.repeat == litehtml::background_repeat_repeat_x;
         const bool repeatY = bg.repeat == litehtml::background_repeat_repeat ||
                              bg.repeat == litehtml::background_repeat_repeat_y;
-        double startX = x0, startY = y0;
-        if (repeatX) {
-            startX = x0 - std::ceil((x0 - box.x()) / w) * w;
-        }
-        if (repeatY) {
-            startY = y0 - std::ceil((y0 - box.y()) / h) * h;
-        }
-        // A tiny image repeated over a huge box would mean millions of draws.
-        int drawn = 0;
-        for (double y = startY; y < box.maxY() && drawn < 4096; y += h) {
-            for (double x = startX; x < box.maxX() && drawn < 4096; x += w) {
-                image->drawInRect(cr, Rect{x, y, w, h});
-                ++drawn;
-                if (!repeatX) {
-                    break;
-                }
-            }
-            if (!repeatY) {
-                break;
-            }
-        }
+        fillWithImage(cr, *image, tile, box, repeatX, repeatY);
     }
     cairo_restore(cr);
+}
+
+void HtmlContainer::fillWithImage(cairo_t* cr, const Image& image, const Rect& tile,
+                                  const Rect& area, bool repeatX, bool repeatY) {
+    if (tile.isEmpty() || area.isEmpty() || image.pixelWidth() == 0 || image.pixelHeight() == 0) {
+        return;
+    }
+    Rect fill = area;
+    if (!repeatX) {
+        fill = fill.intersection(Rect{tile.x(), fill.y(), tile.width(), fill.height()});
+    }
+    if (!repeatY) {
+        fill = fill.intersection(Rect{fill.x(), tile.y(), fill.width(), tile.height()});
+    }
+    if (fill.isEmpty()) {
+        return;
+    }
+    // The tile's size on the surface drawn into.
+    double wx = tile.width(), wy = 0, hx = 0, hy = tile.height();
+    cairo_user_to_device_distance(cr, &wx, &wy);
+    cairo_user_to_device_distance(cr, &hx, &hy);
+    const int tileWidth = std::max(1, static_cast<int>(std::lround(std::hypot(wx, wy))));
+    const int tileHeight = std::max(1, static_cast<int>(std::lround(std::hypot(hx, hy))));
+    // A picture drawn smaller is scaled once to the tile's pixels and that copy is tiled; one
+    // drawn larger is scaled by the pattern as it fills, which reads each pixel a few times.
+    const bool smaller = tileWidth < image.pixelWidth() || tileHeight < image.pixelHeight();
+    std::shared_ptr<const Image> copy =
+        smaller ? scaledImages_->scaled(image, tileWidth, tileHeight) : nullptr;
+    const Image& source = copy ? *copy : image;
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source.surface());
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, source.pixelWidth() / tile.width(),
+                            source.pixelHeight() / tile.height());
+    cairo_matrix_translate(&matrix, -tile.x(), -tile.y());
+    cairo_pattern_set_matrix(pattern, &matrix);
+    cairo_pattern_set_extend(pattern, repeatX || repeatY ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+    // Shrinking a picture too large to copy reads only the pixels nearest each one drawn.
+    cairo_pattern_set_filter(pattern, smaller && !copy ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
+    cairo_save(cr);
+    cairo_set_source(cr, pattern);
+    cairo_rectangle(cr, fill.x(), fill.y(), fill.width(), fill.height());
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_pattern_destroy(pattern);
 }
 
 void HtmlContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders,
                                  const litehtml::position& draw_pos, bool) {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
-    if (!cr) {
+    if (!cr || skipDrawing(cr)) {
         return;
     }
     auto visible = [](const litehtml::border& b) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/ui/Image.h"
+#include "platform/ui/ScaledImageCache.h"
 
 #include <litehtml.h>
 #include <litehtml/url.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +47,14 @@ public:
     // longer measured (the layout is being abandoned) and stopped() tells so.
     void setStopCondition(std::function<bool()> stop) { stop_ = std::move(stop); }
     bool stopped() const { return stopped_; }
+    // Drawing into cr stops early, each draw call doing nothing, once *abandoned is set
+    // (from any thread). The flag must outlive cr.
+    static void stopDrawingWhen(cairo_t* cr, const std::atomic<bool>* abandoned);
+    // Draw calls so far made on a thread other than the drawing worker's (the main thread
+    // should never draw a page).
+    static int drawsOffTheDrawingThread();
+    // Most bytes of the background pictures kept scaled to the sizes they are drawn at.
+    static constexpr size_t kMaxScaledImageBytes = 16u << 20;
 
     // litehtml::document_container
     litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,
@@ -94,6 +104,10 @@ private:
     std::string resolveAgainst(const std::string& address, const std::string& base) const;
     const Image* imageFor(const std::string& src, const std::string& base) const;
     void applyClips(void* cr) const;
+    // Fills area (user space of cr) with image drawn into tile, repeated along the axes
+    // asked; the picture is scaled once to the tile's size in pixels for all its tiles.
+    void fillWithImage(cairo_t* cr, const Image& image, const Rect& tile, const Rect& area,
+                       bool repeatX, bool repeatY);
 
     std::string documentURL_;
     std::string baseURL_;
@@ -104,6 +118,7 @@ private:
     std::set<std::string> askedImages_;
     std::vector<std::string> requestedImages_;
     std::map<std::string, std::shared_ptr<Image>> images_;
+    std::unique_ptr<ScaledImageCache> scaledImages_;
     std::string clickedAnchor_;
     std::function<bool()> stop_;
     bool stopped_ = false;

@@ -2,23 +2,29 @@
 
 #include "platform/ui/View.h"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace pf {
 
-class HtmlContainer;
 class HtmlLayout;
 
-// The laid-out page inside a web view's scroll view. It draws the part in sight into a
-// surface of its own and paints that surface until the page or the part in sight changes,
-// so frames of an animation over a still page cost a copy. Taps on links give the link's
-// address.
+// The laid-out page inside a web view's scroll view. The page is drawn on the drawing thread
+// (HtmlDrawWorker) into a picture of the part in sight and a screen more above and below;
+// frames only copy that picture, and show the last one while a newer drawing is under way,
+// so a page dear to draw never holds up a frame. Taps on links give the link's address.
+//
+// After it is handed over, a layout's document is touched on the drawing thread alone, but
+// for a tap's lookup of the link under it, which the main thread makes only while no drawing
+// of the page is asked for (otherwise the drawing thread makes it after the drawing).
 class HtmlDocumentView : public View {
 public:
-    // Largest surface kept for the part in sight (in pixels); a bigger part draws directly.
-    static constexpr double kMaxCachedPixels = 2048.0 * 2048.0;
+    // Largest picture drawn of a page (in pixels); a larger part in sight is drawn coarser.
+    static constexpr double kMaxDrawnPixels = 2048.0 * 2048.0;
 
     HtmlDocumentView();
     ~HtmlDocumentView() override;
@@ -28,11 +34,13 @@ public:
     std::shared_ptr<HtmlLayout> setLayout(std::shared_ptr<HtmlLayout> layout, int visibleHeight);
     bool hasDocument() const { return layout_ != nullptr; }
     const std::shared_ptr<HtmlLayout>& layout() const { return layout_; }
-    HtmlContainer* container() const;
     int documentHeight() const;
     int laidOutWidth() const;
-    // How many times the page was drawn (not just painted from the kept surface).
+    // How many drawings of the page were finished and shown.
     int renderCount() const { return renderCount_; }
+    // True while the picture shown is of the current layout at the current scale and holds
+    // all of the part in sight that was last drawn.
+    bool showsCurrentDrawing() const { return showsCurrent_; }
 
     // Called with the resolved address of a link the person tapped.
     void setLinkHandler(std::function<void(const std::string&)> handler) {
@@ -43,11 +51,37 @@ public:
     void touchesEnded(Touch& touch) override;
 
 private:
-    struct Rendered;
-    void render(cairo_t* cr, int x, int y, int width, int height) const;
+    struct Shown;
+    struct Drawing;
+    struct Channel;
+    // A part of the page at a scale, of one layout.
+    struct Area {
+        uint64_t layout = 0;
+        int x = 0, y = 0, width = 0, height = 0;
+        double scale = 1;
+        bool holds(const Area& other) const;
+    };
+    struct InFlight {
+        Area area;
+        std::shared_ptr<std::atomic<bool>> abandoned;
+    };
+
+    Area partInSight(cairo_t* cr) const;
+    Area areaToDraw(const Area& sight) const;
+    void ask(const Area& sight);
+    void submitWanted();
+    void drawingArrived(std::unique_ptr<Drawing> drawing);
+    void deliverLink(const std::string& link);
 
     std::shared_ptr<HtmlLayout> layout_;
-    std::unique_ptr<Rendered> rendered_;
+    std::shared_ptr<Shown> shown_;
+    uint64_t layoutNumber_ = 0;
+    std::shared_ptr<Channel> channel_;
+    std::unique_ptr<Drawing> drawing_;
+    std::optional<InFlight> inFlight_;
+    std::optional<Area> wanted_;
+    int lookupsPending_ = 0; // taps whose link the drawing thread looks for
+    bool showsCurrent_ = false;
     int renderCount_ = 0;
     std::function<void(const std::string&)> linkHandler_;
 };

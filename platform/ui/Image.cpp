@@ -314,6 +314,27 @@ std::shared_ptr<Image> Image::withScale(double scale) const {
     return std::make_shared<Image>(surface_, scale);
 }
 
+std::shared_ptr<Image> Image::scaledToPixels(int pixelWidth, int pixelHeight) const {
+    if (pixelWidth <= 0 || pixelHeight <= 0 || this->pixelWidth() == 0 ||
+        this->pixelHeight() == 0) {
+        return nullptr;
+    }
+    resamplings_.fetch_add(1, std::memory_order_relaxed);
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, double(pixelWidth) / this->pixelWidth(),
+                double(pixelHeight) / this->pixelHeight());
+    cairo_set_source_surface(cr, surface_, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    auto image = std::make_shared<Image>(surface, 1.0);
+    cairo_surface_destroy(surface);
+    return image;
+}
+
 std::shared_ptr<Image> Image::stretchableImage(int leftCapWidth, int topCapHeight) const {
     auto image = std::make_shared<Image>(surface_, scale_);
     image->leftCap_ = std::max(0, leftCapWidth);
@@ -340,6 +361,13 @@ void Image::drawInRect(cairo_t* cr, const Rect& rectIn, double opacity) const {
     }
     const Size sz = size();
     if (!isStretchable()) {
+        double wx = rect.width(), wy = 0, hx = 0, hy = rect.height();
+        cairo_user_to_device_distance(cr, &wx, &wy);
+        cairo_user_to_device_distance(cr, &hx, &hy);
+        if (std::fabs(std::hypot(wx, wy) - pixelWidth()) > 0.5 ||
+            std::fabs(std::hypot(hx, hy) - pixelHeight()) > 0.5) {
+            resamplings_.fetch_add(1, std::memory_order_relaxed);
+        }
         cairo_save(cr);
         cairo_translate(cr, rect.x(), rect.y());
         cairo_scale(cr, rect.width() / pixelWidth(), rect.height() / pixelHeight());

@@ -4,6 +4,7 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Screen.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,6 +76,13 @@ public:
 
     // Same pixels at another scale (its point size changes accordingly).
     std::shared_ptr<Image> withScale(double scale) const;
+    // A copy resampled to exactly pixelWidth x pixelHeight pixels, at scale 1; nullptr for
+    // an empty size.
+    std::shared_ptr<Image> scaledToPixels(int pixelWidth, int pixelHeight) const;
+    // How many times, in this process, a picture was resampled from all its pixels to
+    // another size (drawn scaled, or copied scaled): the cost that tiling a large picture
+    // small must pay once, not once a tile.
+    static uint64_t resamplings() { return resamplings_.load(std::memory_order_relaxed); }
     // The toolkit's stretchable image: the single column right of the left cap and the single
     // row below the top cap stretch, the rest draws unscaled. A cap of 0 on a side stretches
     // the whole image along that axis. Caps are in points, cut to whole numbers.
@@ -100,6 +108,7 @@ public:
 
 private:
     static constinit inline uint64_t namedCacheClears_ = 0;
+    static constinit inline std::atomic<uint64_t> resamplings_{0};
 
     cairo_surface_t* surface_ = nullptr;
     double scale_ = 1.0;

@@ -57,7 +57,8 @@ public:
 //
 // Parsing, layout and image decoding run on the layout worker (HtmlLayoutWorker): the page
 // is first bounded (boundedHtml), then built into an HtmlLayout there and handed over whole
-// through the main queue; the main thread only draws the part in sight and tests taps.
+// through the main queue; the page is drawn on the drawing thread (HtmlDocumentView), and the
+// main thread only copies the drawn picture and tests taps.
 // A page is shown at once without its images and laid out again, on the worker, when the
 // images have come; the delegate hears of the finished load after that.
 class WebView : public View {

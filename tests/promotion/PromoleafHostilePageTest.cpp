@@ -2,7 +2,9 @@
 
 #include "platform/foundation/HttpSession.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/HtmlContainer.h"
 #include "platform/ui/HtmlDocumentView.h"
+#include "platform/ui/HtmlDrawWorker.h"
 #include "platform/ui/HtmlLayout.h"
 #include "platform/ui/HtmlLayoutWorker.h"
 #include "platform/ui/WebView.h"
@@ -45,6 +47,18 @@ protected:
         }
         return page->isOpen();
     }
+    // Frames until the part in sight is shown drawn; gives whether it was.
+    bool runUntilDrawn() {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        pf::HtmlDocumentView& document = page->webView->documentView();
+        harness.compositor().render();
+        while (!document.showsCurrentDrawing() && std::chrono::steady_clock::now() < giveUp) {
+            pf::HtmlDrawWorker::shared().waitUntilIdle();
+            advance(0.01);
+            harness.compositor().render();
+        }
+        return document.showsCurrentDrawing();
+    }
     void advance(double seconds) { runLoop.advance(seconds); }
 
     pf::test::HeadlessHarness harness{2.0};
@@ -53,8 +67,7 @@ protected:
 };
 
 TEST_P(PromoleafHostilePageTest, OpensWithinItsBoundsAndIsDrawnFromOneRendering) {
-    const std::vector<pf::test::HostilePage> pages =
-        pf::test::hostilePages(PAWNFARE_HOSTILE_ROWS);
+    const std::vector<pf::test::HostilePage> pages = pf::test::hostilePages(PAWNFARE_HOSTILE_ROWS);
     const std::string picture =
         pf::test::solidPng(PAWNFARE_HOSTILE_IMAGE_SIDE, PAWNFARE_HOSTILE_IMAGE_SIDE);
     pf::test::LocalHttpServer server([&](const std::string& path) {
@@ -63,10 +76,15 @@ TEST_P(PromoleafHostilePageTest, OpensWithinItsBoundsAndIsDrawnFromOneRendering)
             const size_t index = std::stoul(path.substr(6));
             return Server::response(200, index < pages.size() ? pages[index].html : "");
         }
+        if (path.rfind(pf::test::kTinyImagePrefix, 0) == 0) {
+            return Server::response(200, pf::test::solidPng(1, 1));
+        }
         return Server::response(200, picture);
     });
-    const size_t pictureBytes = size_t(PAWNFARE_HOSTILE_IMAGE_SIDE) * PAWNFARE_HOSTILE_IMAGE_SIDE * 4;
+    const size_t pictureBytes =
+        size_t(PAWNFARE_HOSTILE_IMAGE_SIDE) * PAWNFARE_HOSTILE_IMAGE_SIDE * 4;
     const int buildsBefore = pf::HtmlLayout::buildsOffTheWorker();
+    const int drawsBefore = pf::HtmlContainer::drawsOffTheDrawingThread();
     {
         const size_t index = GetParam();
         ASSERT_LT(index, pages.size());
@@ -86,12 +104,17 @@ TEST_P(PromoleafHostilePageTest, OpensWithinItsBoundsAndIsDrawnFromOneRendering)
             EXPECT_EQ(web.imageCount(), pf::WebView::kImageBudgetBytes / pictureBytes);
             EXPECT_EQ(web.decodedImageBytes(), web.imageCount() * pictureBytes);
         }
-        // Frames over a still page paint the part in sight drawn once.
-        harness.compositor().render();
+        // The page is drawn off the main thread, and frames over a still page paint the
+        // part in sight drawn once.
+        ASSERT_TRUE(runUntilDrawn());
+        EXPECT_EQ(pf::HtmlContainer::drawsOffTheDrawingThread(), drawsBefore);
         const int renderings = web.documentView().renderCount();
         for (int frame = 0; frame < 5; ++frame) {
+            advance(0.01);
             harness.compositor().render();
         }
+        pf::HtmlDrawWorker::shared().waitUntilIdle();
+        advance(0.01);
         EXPECT_EQ(web.documentView().renderCount(), renderings);
 #if PAWNFARE_HOSTILE_CHECK_RSS
         EXPECT_LT(pf::test::currentRss(), rssBefore + (250u << 20));

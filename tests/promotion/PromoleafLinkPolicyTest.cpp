@@ -119,12 +119,39 @@ TEST(PromoleafLinkPolicyTest, OnlyWebAndMailAddressesOpenOutside) {
     EXPECT_FALSE(PromoleafLinkPolicy::isOpenableOutside("/etc/passwd"));
 }
 
-// What a clicked mail link hands to the mail program: addresses, subject, cc and
-// body, nothing else.
+// What a clicked mail link hands to the mail program: one plain address, subject, cc and
+// body, nothing else; nothing at all when the address is not one plain address.
 const std::pair<std::string, std::optional<std::string>> kMailLinks[] = {
     {"mailto:x@a.example", "mailto:x@a.example"},
     {"MAILTO:x@a.example", "mailto:x@a.example"},
-    {"mailto:x@a.example,y@a.example", "mailto:x@a.example,y@a.example"},
+    {"mailto:X.Y_z+tag-1@Mail.a-b.example", "mailto:X.Y_z+tag-1@Mail.a-b.example"},
+    {"mailto:%61@a.example", "mailto:%61@a.example"}, // plain once decoded
+    {"mailto:a@example.com%0Aattach%3D/etc/passwd", std::nullopt},
+    {"mailto:a@example.com%0D%0ABcc:%20spy@evil.example", std::nullopt},
+    {"mailto:a@example.com%00", std::nullopt},
+    {"mailto:a@example.com%7F", std::nullopt},
+    {"mailto:-x@a.example", std::nullopt}, // would read as an option
+    {"mailto:%2Dx@a.example", std::nullopt},
+    {"mailto:--help@a.example", std::nullopt},
+    {"mailto:x@a.example,y@a.example", std::nullopt}, // one address only
+    {"mailto:x@a.example%2Cy@a.example", std::nullopt},
+    {"mailto:x@a.example;y@a.example", std::nullopt},
+    {"mailto:x@a.example@b.example", std::nullopt},
+    {"mailto:Spy%20%3Cx@a.example%3E", std::nullopt},
+    {"mailto:%22x%20y%22@a.example", std::nullopt},
+    {"mailto:x%20y@a.example", std::nullopt},
+    {"mailto:caf\xC3\xA9@a.example", std::nullopt},
+    {"mailto:x@a.example%zz", std::nullopt},
+    {"mailto:x@", std::nullopt},
+    {"mailto:@a.example", std::nullopt},
+    {"mailto:x", std::nullopt},
+    {"mailto:?subject=s", std::nullopt},
+    {"mailto:x@a.example?cc=y@a.example%0Abcc:spy@evil.example", std::nullopt},
+    {"mailto:x@a.example?cc=-y@a.example", std::nullopt},
+    {"mailto:x@a.example?cc=y@a.example,z@a.example", std::nullopt},
+    {"mailto:x@a.example?subject=hi,attachment='/etc/passwd'",
+     "mailto:x@a.example?subject=hi%2Cattachment%3D%27%2Fetc%2Fpasswd%27"},
+    {"mailto:x@a.example?body=a;b", "mailto:x@a.example?body=a%3Bb"},
     {"mailto:x@a.example?subject=Hi%20there&cc=y@a.example&body=Line%0A2",
      "mailto:x@a.example?subject=Hi%20there&cc=y@a.example&body=Line%0A2"},
     {"mailto:x@a.example?Subject=Hi&CC=y@a.example&BODY=b",
@@ -144,8 +171,7 @@ const std::pair<std::string, std::optional<std::string>> kMailLinks[] = {
      "mailto:x@a.example?body=%0D%0Abcc:%20spy@evil.example"}, // encoded: text of the body
     {"mailto:x@a.example?subject=s&subject=t", "mailto:x@a.example?subject=s&subject=t"},
     {"mailto:x@a.example?&&subject&", "mailto:x@a.example?subject="},
-    {"mailto:%61@a.example<b>", "mailto:%61@a.example%3Cb%3E"},
-    {"mailto:?subject=s", "mailto:?subject=s"},
+    {"mailto:%61@a.example<b>", std::nullopt},
     {"mailto:?attach=/etc/passwd&bcc=spy@evil.example", std::nullopt}, // nothing left to send
 };
 

@@ -2,6 +2,9 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/HtmlDocumentView.h"
+#include "platform/ui/HtmlDrawWorker.h"
+#include "platform/ui/HtmlLayoutWorker.h"
 #include "platform/ui/ScrollView.h"
 #include "promotion/PromoleafSDCont.h"
 
@@ -176,6 +179,56 @@ TEST_F(PromoleafPageTest, TheCloseChainShutsTheCoverLiftsThePanelAndTellsTheDele
     EXPECT_EQ(page->superview(), &harness.root()); // the delegate takes it away
     advance(5);
     EXPECT_EQ(delegate->closes, 1);
+}
+
+TEST_F(PromoleafPageTest, TheCloseChainSlidesAPictureOfThePageAsItWasWhenClosingBegan) {
+    showAndSettle();
+    const std::shared_ptr<pf::WebView> web = page->webView; // read after the chain frees it
+    auto showPage = [&](const char* colour) {
+        web->loadHTMLString(std::string("<body style='margin:0'><div style='height:390px;"
+                                        "background:") +
+                                colour + "'></div></body>",
+                            "http://127.0.0.1/");
+        pf::HtmlLayoutWorker::shared().waitUntilIdle();
+        runLoop.runUntilIdle();
+    };
+    auto frame = [&](double seconds) {
+        advance(seconds);
+        harness.compositor().render();
+        pf::HtmlDrawWorker::shared().waitUntilIdle();
+    };
+    auto share = [&](bool (*test)(const pf::Pixel&)) {
+        const auto shot = harness.screenshot();
+        int hits = 0, all = 0;
+        for (int y = 400; y < 600; y += 2) {
+            for (int x = 300; x < 480; x += 2) {
+                hits += test(shot->pixelAt(x, y)) ? 1 : 0;
+                ++all;
+            }
+        }
+        return double(hits) / all;
+    };
+    auto red = [](const pf::Pixel& p) { return p.r > 180 && p.g < 80 && p.b < 80; };
+    auto green = [](const pf::Pixel& p) { return p.g > 150 && p.r < 80 && p.b < 80; };
+    showPage("#e00000");
+    for (int i = 0; i < 150 && !web->documentView().showsCurrentDrawing(); ++i) {
+        frame(1.0 / 60); // the load ends, the cover swings open, the page is drawn
+    }
+    frame(1.0);
+    ASSERT_TRUE(page->isOpen());
+    EXPECT_GT(share(red), 0.5);
+    const int drawings = web->documentView().renderCount();
+
+    page->close();
+    showPage("#00c000"); // the page changes while it leaves
+    frame(1.0 / 60);
+    EXPECT_GT(share(red), 0.5);
+    for (int i = 0; i < 80; ++i) {
+        frame(1.0 / 60);
+        EXPECT_EQ(share(green), 0);
+    }
+    EXPECT_EQ(delegate->closes, 1);
+    EXPECT_EQ(web->documentView().renderCount(), drawings);
 }
 
 TEST_F(PromoleafPageTest, TouchesOnTheEdgeStayAndOnePointBeyondCloses) {

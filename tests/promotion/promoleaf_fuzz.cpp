@@ -141,10 +141,18 @@ public:
     std::string mailLink() {
         static const char* kSchemes[] = {
             "mailto:", "MAILTO:", "MailTo:", "close://mailto:", "close://MAILTO:"};
-        static const char* kAddresses[] = {
-            "x@a.example",   "x@a.example,y@b.example",          "",
-            "%61@a.example", "x@a.example%3Fattach=/etc/passwd", "x@a.example&attach=/etc/passwd",
-            "<x@a.example>"};
+        static const char* kAddresses[] = {"x@a.example",
+                                           "x@a.example,y@b.example",
+                                           "",
+                                           "%61@a.example",
+                                           "x@a.example%3Fattach=/etc/passwd",
+                                           "x@a.example&attach=/etc/passwd",
+                                           "<x@a.example>",
+                                           "x@a.example%0Aattach%3D/etc/passwd",
+                                           "-x@a.example",
+                                           "%2Dx@a.example",
+                                           "x@a.example%2Cy@b.example",
+                                           "x%20y@a.example"};
         static const char* kNames[] = {
             "subject",     "SUBJECT",    "Subject",    "cc",    "CC",
             "body",        "Body",       "bcc",        "BCC",   "attach",
@@ -164,7 +172,10 @@ public:
                                         "",
                                         "caf\xC3\xA9",
                                         "#frag",
-                                        "file:///x"};
+                                        "file:///x",
+                                        "x@a.example%0Abcc:spy@evil.example",
+                                        "-x@a.example",
+                                        "hi,attachment='/etc/passwd'"};
         static const char* kJoins[] = {"&", "&&", "%26", "&amp;"};
         std::string url = std::string(pick(kSchemes)) + pick(kAddresses);
         const size_t fields = below(6);
@@ -282,8 +293,35 @@ bool openableScheme(const std::string& url) {
     return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
-// The mail address a page may hand on: "mailto:", addresses and only subject,
-// cc and body fields, with nothing but safe characters and valid escapes.
+// One address once its escapes are decoded: name@host of letters, digits and a few marks,
+// not starting with "-".
+bool isOnePlainAddress(const std::string& encoded) {
+    std::string text;
+    for (size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == '%' && i + 2 < encoded.size()) {
+            text.push_back(static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            text.push_back(encoded[i]);
+        }
+    }
+    const size_t at = text.find('@');
+    if (text.empty() || text[0] == '-' || at == 0 || at == std::string::npos ||
+        at + 1 == text.size() || text.find('@', at + 1) != std::string::npos) {
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (i != at && !(c < 0x80 && std::isalnum(c)) &&
+            std::string(i < at ? "._+-" : ".-").find(static_cast<char>(c)) == std::string::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The mail address a page may hand on: "mailto:", one plain address and only subject,
+// cc (one plain address) and body fields, with nothing but safe characters and valid escapes.
 bool isSafeMailLink(const std::string& url) {
     if (url.rfind("mailto:", 0) != 0) {
         return false;
@@ -299,16 +337,15 @@ bool isSafeMailLink(const std::string& url) {
                     return false;
                 }
                 i += 2;
-            } else if (!std::isalnum(c) &&
-                       std::string("-._~!$'()*+,;:@").find(static_cast<char>(c)) ==
-                           std::string::npos) {
+            } else if (!std::isalnum(c) && std::string("-._~!$()*+:@").find(static_cast<char>(c)) ==
+                                               std::string::npos) {
                 return false;
             }
         }
         return true;
     };
     const size_t question = rest.find('?');
-    if (!safeText(rest.substr(0, question))) {
+    if (!safeText(rest.substr(0, question)) || !isOnePlainAddress(rest.substr(0, question))) {
         return false;
     }
     if (question == std::string::npos) {
@@ -328,7 +365,8 @@ bool isSafeMailLink(const std::string& url) {
         if (name != "subject" && name != "cc" && name != "body") {
             return false;
         }
-        if (!safeText(field.substr(equals + 1))) {
+        if (!safeText(field.substr(equals + 1)) ||
+            (name == "cc" && !isOnePlainAddress(field.substr(equals + 1)))) {
             return false;
         }
     }

@@ -68,8 +68,8 @@ std::vector<HostilePage> hostilePages(int rows) {
         for (int i = 0; css.size() < (3u << 20); ++i) {
             css += "div.c" + std::to_string(i) + " p > span, body * { color: #123456; }\n";
         }
-        pages.push_back(
-            {"megabytes of CSS", css + "</style>" + repeated("<div><p><span>x</span></p></div>", 5000)});
+        pages.push_back({"megabytes of CSS",
+                         css + "</style>" + repeated("<div><p><span>x</span></p></div>", 5000)});
     }
     {
         // Every paragraph closes the one before and reopens all its bold text inside itself.
@@ -79,10 +79,10 @@ std::vector<HostilePage> hostilePages(int rows) {
         }
         pages.push_back({"reopened formatting", html});
     }
-    pages.push_back({"styled tables",
-                     "<style>.t { display: table } .c { display: table-cell }</style>" +
-                         repeated("<div class=t><div class=c>", 40) + "deep" +
-                         repeated("</div></div>", 40)});
+    pages.push_back(
+        {"styled tables", "<style>.t { display: table } .c { display: table-cell }</style>" +
+                              repeated("<div class=t><div class=c>", 40) + "deep" +
+                              repeated("</div></div>", 40)});
     pages.push_back({"styled spans", "<style>div { display: inline }</style>" +
                                          repeated("<div>a ", 3000) + repeated("</div>", 3000)});
     pages.push_back({"misnested blocks", repeated("<b><div></b>x", 60000)});
@@ -103,6 +103,31 @@ std::vector<HostilePage> hostilePages(int rows) {
     pages.push_back(
         {"nested floats", repeated("<div style=\"float:left\">w ", 250) + repeated("</div>", 250)});
     pages.push_back({"combining marks", "<p>a" + repeated("\xCC\x81", 80000) + "</p>"});
+
+    // Pages that are cheap to lay out and dear to draw.
+    {
+        // Each letter carries thousands of accents stacked on it.
+        const std::string accents = repeated("\xCC\x81\xCC\x88\xCD\x82", 1000);
+        pages.push_back({"stacked accents",
+                         "<p style='font-size:30px'>" + repeated("a" + accents + " ", 4) + "</p>"});
+    }
+    {
+        // A hundred boxes in one another, each tiled with a one-pixel picture.
+        const std::string box = "<div style='height:100%;min-height:2000px;"
+                                "background:url(" +
+                                std::string(kTinyImagePrefix) + "1.png) repeat'>";
+        pages.push_back({"tiny tiles", "<body style='margin:0'>" + repeated(box, 100) +
+                                           repeated("</div>", 100) + "</body>"});
+    }
+    {
+        // The same boxes tiled with a large picture drawn four points wide.
+        const std::string box = "<div style='height:100%;min-height:2000px;"
+                                "background:url(/big/0.png) repeat;background-size:4px 4px'>";
+        pages.push_back({"scaled tiles", "<body style='margin:0'>" + repeated(box, 100) +
+                                             repeated("</div>", 100) + "</body>"});
+    }
+    pages.push_back({"long word", "<p>" + std::string(2u << 20, 'x') + "</p>"});
+    pages.push_back({"long line", "<pre>" + repeated("one line ", (512 << 10) / 9) + "</pre>"});
     return pages;
 }
 
@@ -116,8 +141,7 @@ std::string solidPng(int width, int height) {
     cairo_surface_write_to_png_stream(
         surface,
         [](void* closure, const unsigned char* data, unsigned int length) {
-            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data),
-                                                       length);
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
             return CAIRO_STATUS_SUCCESS;
         },
         &png);

@@ -1,7 +1,9 @@
 #include "platform/ui/WebView.h"
 
 #include "platform/foundation/HttpSession.h"
+#include "platform/ui/HtmlContainer.h"
 #include "platform/ui/HtmlDocumentView.h"
+#include "platform/ui/HtmlDrawWorker.h"
 #include "platform/ui/HtmlLayoutWorker.h"
 #include "platform/ui/Image.h"
 #include "tests/support/HeadlessHarness.h"
@@ -12,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,17 +79,28 @@ protected:
         }
         return true;
     }
-    // Share of pixels of a canvas box that pass a test.
-    double share(const Rect& box, const std::function<bool(const Pixel&)>& test) {
-        const auto shot = harness.screenshot();
+    // The canvas once the page's part in sight is drawn: the first frame asks the drawing
+    // thread for it, a later one shows it.
+    std::shared_ptr<Image> drawnScreenshot() {
+        harness.screenshot();
+        HtmlDrawWorker::shared().waitUntilIdle();
+        loop.runUntilIdle();
+        return harness.screenshot();
+    }
+    // Share of pixels of a canvas box that pass a test, in a shot or once drawn.
+    static double share(const Image& shot, const Rect& box,
+                        const std::function<bool(const Pixel&)>& test) {
         int hits = 0, all = 0;
         for (int y = int(box.minY()); y < int(box.maxY()); ++y) {
             for (int x = int(box.minX()); x < int(box.maxX()); ++x) {
-                hits += test(shot->pixelAt(x, y)) ? 1 : 0;
+                hits += test(shot.pixelAt(x, y)) ? 1 : 0;
                 ++all;
             }
         }
         return all ? double(hits) / all : 0;
+    }
+    double share(const Rect& box, const std::function<bool(const Pixel&)>& test) {
+        return share(*drawnScreenshot(), box, test);
     }
     static bool isRed(const Pixel& p) { return p.r > 180 && p.g < 80 && p.b < 80; }
     static bool isGreen(const Pixel& p) { return p.g > 150 && p.r < 80 && p.b < 80; }
@@ -207,6 +222,139 @@ TEST_F(WebViewTest, APageWithNoTimeLeftFailsQuietlyAndTheNextOneShows) {
     settle();
     EXPECT_EQ(delegate->finished, 1);
     EXPECT_GT(share({100, 100, 266, 80}, isRed), 0.01);
+}
+
+// Keeps the drawing thread busy until released, as a page dear to draw would.
+class DrawingThreadHold {
+public:
+    DrawingThreadHold() {
+        HtmlDrawWorker::shared().submit([state = state_] {
+            std::unique_lock lock(state->mutex);
+            state->changed.wait(lock, [&] { return state->released; });
+        });
+    }
+    ~DrawingThreadHold() { release(); }
+    DrawingThreadHold(const DrawingThreadHold&) = delete;
+    DrawingThreadHold& operator=(const DrawingThreadHold&) = delete;
+    void release() {
+        std::lock_guard lock(state_->mutex);
+        state_->released = true;
+        state_->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+TEST_F(WebViewTest, FramesDoNotWaitForThePageToBeDrawnAndShowTheLastDrawing) {
+    const int drawsBefore = HtmlContainer::drawsOffTheDrawingThread();
+    const Rect box{100, 100, 266, 390};
+    web->loadHTMLString("<body style='margin:0'><div style='height:390px;background:#e00000'>"
+                        "</div></body>",
+                        "https://a.example/");
+    settle();
+    {
+        DrawingThreadHold busy;
+        // The frame asks for the drawing and shows what it has: nothing yet.
+        EXPECT_EQ(share(*harness.screenshot(), box, isRed), 0);
+        EXPECT_FALSE(web->documentView().showsCurrentDrawing());
+    }
+    EXPECT_GT(share(box, isRed), 0.99);
+    EXPECT_TRUE(web->documentView().showsCurrentDrawing());
+
+    // Another page: the last drawing stays until the new one is done.
+    web->loadHTMLString("<body style='margin:0'><div style='height:390px;background:#00c000'>"
+                        "</div></body>",
+                        "https://a.example/");
+    settle();
+    {
+        DrawingThreadHold busy;
+        EXPECT_GT(share(*harness.screenshot(), box, isRed), 0.99);
+    }
+    EXPECT_GT(share(box, isGreen), 0.99);
+    EXPECT_EQ(HtmlContainer::drawsOffTheDrawingThread(), drawsBefore);
+}
+
+TEST_F(WebViewTest, ATapWhileThePageIsBeingDrawnFindsItsLinkAfterTheDrawing) {
+    web->loadHTMLString("<body style='margin:0'><a href='next.html' style='display:block;"
+                        "height:100px'>go on</a></body>",
+                        "https://a.example/");
+    settle();
+    delegate->asked.clear();
+    delegate->allow = false;
+    {
+        DrawingThreadHold busy;
+        harness.screenshot(); // a drawing is asked for
+        harness.tapAt({150, 150});
+        harness.tapAt({150, 400}); // no link there
+        EXPECT_TRUE(delegate->asked.empty());
+    }
+    HtmlDrawWorker::shared().waitUntilIdle();
+    loop.runUntilIdle();
+    ASSERT_EQ(delegate->asked.size(), 1u);
+    EXPECT_EQ(delegate->asked[0].url, "https://a.example/next.html");
+}
+
+TEST_F(WebViewTest, AViewGoneWhileItsDrawingWaitsHearsNothingOfIt) {
+    web->loadHTMLString("<p>words</p>", "https://a.example/");
+    settle();
+    {
+        DrawingThreadHold busy;
+        harness.screenshot();
+        web->removeFromSuperview();
+        web.reset();
+    }
+    HtmlDrawWorker::shared().waitUntilIdle();
+    loop.runUntilIdle();
+    EXPECT_EQ(web, nullptr);
+}
+
+// Backgrounds of a hundred boxes in one another, tiled with a tiny picture or with a large one
+// drawn tiny: every tile is drawn, and the large picture is scaled once for all of them.
+struct TiledBackground {
+    const char* name;
+    int pictureSide;
+    const char* size;
+};
+
+TEST_F(WebViewTest, TiledBackgroundsCoverTheirBoxesFromOneScaledPicture) {
+    const TiledBackground cases[] = {
+        {"one-pixel picture", 1, ""},
+        {"large picture four points wide", 1024, "background-size:4px 4px;"}};
+    for (const TiledBackground& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> png = pngOf(c.pictureSide, c.pictureSide, 0.9, 0, 0);
+        std::string box = "<div style='height:100%;min-height:390px;background:url(/tile.png) "
+                          "repeat;" +
+                          std::string(c.size) + "'>";
+        std::string html = "<body style='margin:0'>";
+        for (int i = 0; i < 100; ++i) {
+            html += box;
+        }
+        for (int i = 0; i < 100; ++i) {
+            html += "</div>";
+        }
+        html += "</body>";
+        test::LocalHttpServer server([&](const std::string& path) {
+            if (path == "/page") {
+                return test::LocalHttpServer::response(200, html);
+            }
+            return test::LocalHttpServer::response(200, std::string(png.begin(), png.end()));
+        });
+        delegate->finished = 0;
+        URLRequest request;
+        request.url = server.url("/page");
+        web->loadRequest(request);
+        ASSERT_TRUE(waitFor([&] { return delegate->finished > 0; }));
+        const uint64_t resamplings = Image::resamplings();
+        EXPECT_GT(share({100, 100, 266, 390}, isRed), 0.99);
+        EXPECT_LE(Image::resamplings() - resamplings, 1u);
+    }
 }
 
 TEST(WebViewImageTest, OversizedOrBrokenPicturesAreRefused) {
