@@ -72,7 +72,8 @@ struct Engine {
     uint64_t loopIdentity = 0;
     std::shared_ptr<Timer> frameTimer;
     bool frameTimerEnabled = true;
-    bool exited = false; // the program is ending: changes apply at once, unanimated
+    // The program is ending: changes apply at once, unanimated, and nothing is posted.
+    bool exited = false;
 };
 
 void forgetEverything(Engine& e);
@@ -97,7 +98,7 @@ Engine& engine() {
 }
 
 void postCompletion(AnimationCompletion completion, bool finished) {
-    if (completion) {
+    if (completion && !engine().exited) {
         RunLoop::main().post(
             [completion = std::move(completion), finished] { completion(finished); });
     }
