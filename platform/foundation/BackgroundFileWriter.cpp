@@ -9,7 +9,6 @@
 #include <mutex>
 #include <new>
 #include <pthread.h>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -31,6 +30,8 @@ struct State {
     std::map<std::string, Slot> slots;
     bool writerIdle = false;
     bool writerStarted = false;
+    int blockedWaiters = 0;
+    std::function<void(const std::string&)> beforeWrite; // tests only
 };
 
 void resetAfterFork();
@@ -53,7 +54,36 @@ void resetAfterFork() {
     new (&state()) State();
 }
 
-bool writeCreatingFolder(const std::string& path, const std::string& bytes) {
+// The file a write replaces: a symbolic link stays one, and what it points at gets the new
+// contents (the temporary file then sits beside the target, on its file system).
+bool followLinks(std::string& path) {
+    namespace fs = std::filesystem;
+    constexpr int kMostLinks = 40; // as the kernel allows
+    fs::path file = path;
+    for (int links = 0;; ++links) {
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(file, error);
+        if (error || !fs::is_symlink(status)) {
+            break; // a missing file is written where it is named
+        }
+        if (links == kMostLinks) {
+            errno = ELOOP;
+            return false;
+        }
+        const fs::path target = fs::read_symlink(file, error);
+        if (error) {
+            errno = error.value();
+            return false;
+        }
+        file = target.is_absolute() ? target : file.parent_path() / target;
+    }
+    path = file.string();
+    return true;
+}
+
+bool writeCreatingFolder(std::string path, const std::string& bytes) {
+    if (!followLinks(path))
+        return false;
     if (PropertyList::writeBytesAtomically(path, bytes))
         return true;
     if (errno != ENOENT)
@@ -68,8 +98,8 @@ bool writeCreatingFolder(const std::string& path, const std::string& bytes) {
 }
 
 void writerLoop(State& shared) {
-    // Below everything else of the program: the game never waits for its saves.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+    // At the program's own priority: a save handed over is on disk as soon as the disk
+    // allows, even on a busy machine, so a quit or a kill soon after finds it there.
     std::string bytes; // reused from write to write
     std::unique_lock lock(shared.mutex);
     for (;;) {
@@ -86,10 +116,13 @@ void writerLoop(State& shared) {
             continue;
         }
         Slot& slot = next->second;
-        slot.contents->layOut(bytes); // under the lock its owner updates it under
+        slot.contents->layOut(bytes); // whole: its owner changes it only under this lock
         slot.waiting = false;
         slot.writing = true;
+        const auto beforeWrite = shared.beforeWrite;
         lock.unlock();
+        if (beforeWrite)
+            beforeWrite(next->first);
         const bool ok = writeCreatingFolder(next->first, bytes);
         const int error = ok ? 0 : errno;
         lock.lock();
@@ -129,7 +162,12 @@ BackgroundFileWriter::Outcome BackgroundFileWriter::wait(const std::string& path
     if (it == shared.slots.end())
         return {};
     Slot& slot = it->second;
-    shared.finished.wait(lock, [&slot] { return !slot.waiting && !slot.writing; });
+    const auto written = [&slot] { return !slot.waiting && !slot.writing; };
+    if (!written()) {
+        ++shared.blockedWaiters;
+        shared.finished.wait(lock, written);
+        --shared.blockedWaiters;
+    }
     return slot.last;
 }
 
@@ -138,6 +176,19 @@ BackgroundFileWriter::Outcome BackgroundFileWriter::lastOutcome(const std::strin
     std::lock_guard lock(shared.mutex);
     auto it = shared.slots.find(path);
     return it == shared.slots.end() ? Outcome{} : it->second.last;
+}
+
+void BackgroundFileWriter::setBeforeWriteForTesting(
+    std::function<void(const std::string& path)> hook) {
+    State& shared = state();
+    std::lock_guard lock(shared.mutex);
+    shared.beforeWrite = std::move(hook);
+}
+
+int BackgroundFileWriter::blockedWaitersForTesting() {
+    State& shared = state();
+    std::lock_guard lock(shared.mutex);
+    return shared.blockedWaiters;
 }
 
 } // namespace pf

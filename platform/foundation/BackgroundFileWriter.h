@@ -11,9 +11,10 @@ namespace pf {
 // own, so that the run loop never waits for the disk. For each path only the
 // newest contents count: a write lays out the contents as they are when it
 // starts, and every write is whole, so the file on disk always holds the newest
-// contents written so far, complete, whenever the process dies. The thread runs at the lowest
-// priority: saving only takes time the program leaves free. A process forked
-// from one with writes pending starts afresh with none. Thread-safe.
+// contents written so far, complete, whenever the process dies. A path that is
+// a symbolic link stays one: the file it leads to is replaced. The thread runs
+// at the program's own priority. A process forked from one with writes pending
+// starts afresh with none. Thread-safe.
 class BackgroundFileWriter {
 public:
     struct Outcome {
@@ -43,6 +44,12 @@ public:
     static Outcome wait(const std::string& path);
     // The newest finished write's outcome for `path`, at once.
     static Outcome lastOutcome(const std::string& path);
+
+    // Tests: a slow disk. Runs on the writer thread just before each file is written, with
+    // no lock held; an empty function removes it.
+    static void setBeforeWriteForTesting(std::function<void(const std::string& path)> hook);
+    // Tests: how many callers of wait are blocked in it now.
+    static int blockedWaitersForTesting();
 };
 
 } // namespace pf

@@ -81,6 +81,7 @@ SdlHost::~SdlHost() {
     if (window_) {
         SDL_DestroyWindow(window_);
     }
+    hangup_.reset(); // before SDL takes its SIGTERM handler back
     if (videoStarted_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
@@ -103,6 +104,8 @@ bool SdlHost::open(Application& application) {
         return false;
     }
     videoStarted_ = true;
+    // SDL turns SIGTERM and SIGINT into its quit event; a closed terminal quits the same way.
+    hangup_.emplace();
     // Without a screen SDL falls back to a driver that shows nothing; the game would run
     // unseen. Such a driver is fine only when asked for by name.
     const char* driver = SDL_GetCurrentVideoDriver();

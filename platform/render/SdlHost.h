@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/render/Compositor.h"
+#include "platform/render/HangupAsTerminate.h"
 #include "platform/render/SdlLetterbox.h"
 #include "platform/ui/ApplicationHost.h"
 #include "platform/ui/TouchDispatcher.h"
@@ -24,11 +25,12 @@ class Window;
 // The desktop window: shows the key window's picture scaled to fit (with bars
 // where the aspect differs), turns mouse and finger input into touches in
 // canvas points, hands typing to the first responder and reports focus and
-// closing as life-cycle events. It drives the main run loop, sleeping in SDL's
-// event wait until input arrives, a run-loop item falls due or another thread
-// posts; nothing is redrawn or presented while nothing changes. The picture goes
-// to the window's own surface without a renderer: at one canvas pixel per window
-// pixel only the rectangles the compositor drew again are copied and shown.
+// closing as life-cycle events; a hangup quits as SIGTERM does. It drives the
+// main run loop, sleeping in SDL's event wait until input arrives, a run-loop
+// item falls due or another thread posts; nothing is redrawn or presented while
+// nothing changes. The picture goes to the window's own surface without a
+// renderer: at one canvas pixel per window pixel only the rectangles the
+// compositor drew again are copied and shown.
 class SdlHost final : public ApplicationHost {
 public:
     struct Options {
@@ -90,6 +92,7 @@ private:
     std::map<int64_t, int> fingers_;
     int nextFingerTouch_ = 1;
     std::vector<SDL_Event> pending_;
+    std::optional<HangupAsTerminate> hangup_; // while SDL's signal handlers are in place
 };
 
 } // namespace pf

@@ -72,15 +72,33 @@ struct Engine {
     uint64_t loopIdentity = 0;
     std::shared_ptr<Timer> frameTimer;
     bool frameTimerEnabled = true;
+    // The program is ending: changes apply at once, unanimated, and nothing is posted.
+    bool exited = false;
+};
+
+void forgetEverything(Engine& e);
+
+// Made on the first recording, after the main run loop, so it goes before that loop at exit:
+// views that die with the loop's queued work find nothing of theirs left to end, and no
+// completion is posted into a loop that is going.
+struct ExitGuard {
+    ~ExitGuard();
 };
 
 Engine& engine() {
-    static Engine e;
-    return e;
+    // Never destroyed: a view may die at any point of the exit, after every other static,
+    // and its destructor still asks the engine to let go of its animations.
+    union Forever {
+        Engine value;
+        Forever() : value() {}
+        ~Forever() {}
+    };
+    static Forever forever;
+    return forever.value;
 }
 
 void postCompletion(AnimationCompletion completion, bool finished) {
-    if (completion) {
+    if (completion && !engine().exited) {
         RunLoop::main().post(
             [completion = std::move(completion), finished] { completion(finished); });
     }
@@ -311,10 +329,11 @@ bool Animation::isInsideAnimationBlock() {
 bool Animation::record(View& view, AnimatedProperty property, const AnimatedValue& from,
                        const AnimatedValue& to) {
     Engine& e = engine();
-    if (e.stack.empty() || !e.stack.back().group) {
+    if (e.stack.empty() || !e.stack.back().group || e.exited) {
         return false;
     }
     RunLoop& loop = RunLoop::main();
+    static ExitGuard exitGuard;
     checkLoop(e, loop);
     const BlockContext& ctx = e.stack.back();
     auto& own = view.runningAnimations();
@@ -421,28 +440,48 @@ void Animation::finishDue() {
     stopFrameTimerIfIdle(e);
 }
 
-void Animation::resetForTesting() {
-    Engine& e = engine();
+namespace {
+
+void forgetEverything(Engine& e) {
     auto byEnd = std::move(e.byEnd);
     e.byEnd.clear();
     for (auto& [end, sequence, anim] : byEnd) {
-        if (anim->view) {
-            anim->view->runningAnimations().clear();
-            anim->view = nullptr;
+        // Every view lets go first: a completion dropped below may hold the last reference
+        // to a view whose animations come later in the list.
+        if (View* view = anim->view) {
+            for (PropertyAnimation* held : view->runningAnimations()) {
+                held->view = nullptr;
+            }
+            view->runningAnimations().clear();
         }
+    }
+    e.running = 0;
+    for (auto& [end, sequence, anim] : byEnd) {
         if (AnimationGroup* group = std::exchange(anim->group, nullptr)) {
             group->abandoned = true;
             group->outstanding -= 1;
             closeIfDone(e, *group);
         }
     }
-    e.running = 0;
     e.spare.clear();
     e.lastCheck.waiting = false;
     if (e.frameTimer) {
         e.frameTimer->invalidate();
         e.frameTimer.reset();
     }
+}
+
+ExitGuard::~ExitGuard() {
+    Engine& e = engine();
+    forgetEverything(e);
+    e.exited = true;
+}
+
+} // namespace
+
+void Animation::resetForTesting() {
+    Engine& e = engine();
+    forgetEverything(e);
     e.loopIdentity = 0;
 }
 
