@@ -91,6 +91,7 @@ settingsGone() {
     atLeast "$change" 0.15
 }
 waitSteady 03-other-theme settingsGone "the board after the settings screen closed"
+# shellcheck disable=SC2086
 change=$(difference 03-other-theme 00-first-theme $boardBox)
 atLeast "$change" 0.08 || fail "the board still shows the first theme (change $change, 03-other-theme.png)"
 deadline=$(deadlineAfter "$waitLimit")

@@ -25,8 +25,8 @@ mkfifo "$work/server-in"
 "$page_server" <"$work/server-in" >"$work/server-port" &
 server_pid=$!
 exec 3>"$work/server-in"
-for _ in $(seq 1 50); do
-    [ -s "$work/server-port" ] && break
+deadline=$(deadlineAfter "$waitLimit")
+until [ -s "$work/server-port" ] || pastDeadline "$deadline"; do
     sleep 0.1
 done
 port=$(head -n1 "$work/server-port")
@@ -42,7 +42,9 @@ $(seenFirstRun)
 <key>PromoleafDigestSep2</key><string>ab</string>
 PLIST
 
-startProgram 25 2
+# The exit timer ends the program: its end is part of the test. It leaves a loaded
+# machine ample time for the steps (the page server itself serves for a minute).
+startProgram 50
 
 failed=0
 expect() { # description value comparison threshold
@@ -54,18 +56,24 @@ expect() { # description value comparison threshold
 yellow='saturation>0.5 && lightness>0.35 && hue>0.10 && hue<0.18'
 red='saturation>0.6 && lightness>0.3 && lightness<0.7 && (hue<0.03 || hue>0.97)'
 
-shot "$name-button"
-expect "glowing button ring" "$(share "$name-button" 359 20 50 50 "$yellow")" ">" 0.08
+# The answer from the server lights the button: its ring glows.
+ringShare() { share "$1" 359 20 50 50 "$yellow"; }
+ringGlows() { atLeast "$(ringShare "$1")" 0.08; }
+waitFor "$name-button" "$waitLimit" ringGlows || true
+expect "glowing button ring" "$(ringShare "$name-button")" ">" 0.08
 
-click 384 45 4
-shot "$name-open"
-# The page's red heading shows in the web area of the panel.
-expect "page heading in the panel" "$(share "$name-open" 251 311 266 120 "$red")" ">" 0.01
+# The page's red heading shows in the web area of the panel once the page has loaded.
+headingShare() { share "$1" 251 311 266 120 "$red"; }
+headingShown() { atLeast "$(headingShare "$1")" 0.01; }
+headingGone() { below "$(headingShare "$1")" 0.001; }
+click 384 45
+waitForSteady "$name-open" "$waitLimit" headingShown || true
+expect "page heading in the panel" "$(headingShare "$name-open")" ">" 0.01
 expect "nothing red outside the panel" "$(share "$name-open" 0 311 200 120 "$red")" "<" 0.001
 
-click 100 900 2.5
-shot "$name-closed"
-expect "page gone after a click outside" "$(share "$name-closed" 251 311 266 120 "$red")" "<" 0.001
+click 100 900
+waitForSteady "$name-closed" "$waitLimit" headingGone || true
+expect "page gone after a click outside" "$(headingShare "$name-closed")" "<" 0.001
 
 exec 3>&-
 programEndedWell || failed=1

@@ -76,6 +76,7 @@ startProgram() {
         PAWNFARE_EXIT_AFTER=$exitAfter "$exe" &
     fi
     pid=$!
+    startedAt=$(now)
     deadline=$(deadlineAfter "$waitLimit")
     until geometry=$(xwininfo -name Pawnfare 2>/dev/null); do
         kill -0 "$pid" 2>/dev/null || fail "pawnfare ended before its window appeared"
@@ -86,7 +87,11 @@ startProgram() {
     mkdir -p "${shots:=$work/shots}"
     waitUntil .first-picture canvasDrawn "the program's first picture"
     rm -f "$shots/.first-picture.png"
+    echo "  (its first picture $(secondsSince "$startedAt") s after the start)"
 }
+startedAt=""
+# Seconds, to a tenth, since a time taken with `now`.
+secondsSince() { awk -v t="$1" -v n="$(now)" 'BEGIN { printf "%.1f\n", n - t }'; }
 # Something is drawn on the canvas: the board, never all black.
 canvasDrawn() { atLeast "$(measures "$1" "brightness 0 0 768 1024")" 0.05; }
 # The 768 x 1024 canvas is scaled to fit the window, centred: sets scale, ox and oy.
@@ -186,7 +191,7 @@ image() {
 #   "pale X Y W H": the share of pale pixels (lightness above 0.8, saturation below
 #       0.2), counted without -fx, which is many times slower.
 measures() {
-    local name=$1 spec kind x y w h more box sample test other args=() out
+    local name=$1 spec kind x y w h more box sample test other args=() out mask
     shift
     for spec in "$@"; do
         read -r kind x y w h more <<<"$spec"
@@ -213,7 +218,8 @@ measures() {
                     -compose difference -composite -colorspace Gray ")")
                 ;;
             pale)
-                args+=("(" mpr:shot -crop "$(crop "$x" "$y" "$w" "$h")" +repage $(paleMask) ")")
+                read -r -a mask <<<"$(paleMask)"
+                args+=("(" mpr:shot -crop "$(crop "$x" "$y" "$w" "$h")" +repage "${mask[@]}" ")")
                 ;;
             *) fail "unknown measure: $spec" ;;
         esac
@@ -224,8 +230,8 @@ measures() {
 # convert options that turn an image into a mask of its pale pixels: white where the
 # lightness is above 0.8 and the saturation below 0.2.
 paleMask() {
-    echo "-colorspace HSL -separate -delete 0 ( -clone 0 -negate -threshold 80% ) -delete 0"
-    echo "( -clone 0 -threshold 80% ) -delete 0 -compose multiply -composite"
+    echo "-colorspace HSL -separate -delete 0 ( -clone 0 -negate -threshold 80% ) -delete 0" \
+        "( -clone 0 -threshold 80% ) -delete 0 -compose multiply -composite"
 }
 brightness() { measures "$1" "brightness $2 $3 $4 $5"; }
 # Share of a canvas box's pixels that pass an -fx TEST; SAMPLE (a percentage) looks at
@@ -271,14 +277,22 @@ waitFor() {
 waitUntil() {
     waitFor "$1" "$waitLimit" "$2" || fail "$3 did not show within $waitLimit s ($1.png)"
 }
-# As waitUntil, and also until the canvas box BOX (the whole canvas unless given) looks
-# the same in two shots in a row: what opened has ended its animation (a fade, a slide).
-waitSteady() {
-    steadyCheck=$2
+# As waitFor with LIMIT seconds, and also until the canvas box BOX (the whole canvas
+# unless given) looks the same in two shots in a row: what opened has ended its
+# animation (a fade, a slide).
+waitForSteady() {
+    local passed=0
+    steadyCheck=$3
     steadyBox=${4:-0 0 768 1024}
     rm -f "$shots/.previous-$1.png"
-    waitUntil "$1" steadyAndPassing "$3 (at rest)"
+    waitFor "$1" "$2" steadyAndPassing || passed=1
     rm -f "$shots/.previous-$1.png"
+    return "$passed"
+}
+# As waitUntil, with the box at rest as waitForSteady has it.
+waitSteady() {
+    waitForSteady "$1" "$waitLimit" "$2" "${4:-}" ||
+        fail "$3 at rest did not show within $waitLimit s ($1.png)"
 }
 steadyCheck=""
 steadyBox=""
@@ -296,11 +310,16 @@ steadyAndPassing() {
 # The player editor, in canvas points for seats 1 to 4: the seat's plate that opens it,
 # the editor's panel (turned towards the seat), and its human, computer, leave/cancel and
 # confirm buttons.
+# shellcheck disable=SC2034 # the buttons are for the sourcing scripts
 seatPlate=("" "639 0 129 209" "559 895 209 129" "0 815 129 209" "0 0 209 129")
 editorPanel=("" "90 295 233 432" "168 260 432 233" "445 295 233 432" "168 531 432 233")
+# shellcheck disable=SC2034
 editorHuman=("" "190 416" "479 360" "577 607" "289 664")
+# shellcheck disable=SC2034
 editorComputer=("" "190 366" "529 360" "577 657" "239 664")
+# shellcheck disable=SC2034
 editorCancel=("" "257 600" "295 427" "511 423" "473 597")
+# shellcheck disable=SC2034
 editorConfirm=("" "257 425" "470 427" "511 598" "298 597")
 # A strip by the left edge that neither a panel nor a plate covers: the editor darkens
 # the board behind it, whatever the theme's colours.
@@ -321,7 +340,7 @@ openEditor() {
     shot "$2-board"
     # shellcheck disable=SC2086
     editorStripBefore=$(brightness "$2-board" $editorStrip)
-    # shellcheck disable=SC2086
+    # shellcheck disable=SC2046,SC2086
     click $(boxCentre ${seatPlate[$editorSeat]})
     waitSteady "$2" editorOpen "seat $editorSeat's player editor" "${editorPanel[$editorSeat]}"
 }
