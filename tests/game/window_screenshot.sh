@@ -9,7 +9,8 @@ exe=$1
 testName="window screenshot"
 # shellcheck source=SCRIPTDIR/../support/window_driver.sh
 source "$(dirname "$0")/../support/window_driver.sh"
-shot=${2:-$work/pawnfare-window.png}
+shotArgument=${2:-}
+shot=${shotArgument:-$work/pawnfare-window.png}
 shotsIn "$(dirname "$shot")"
 name=$(basename "$shot" .png)
 [ "$shots/$name.png" = "$shot" ] || fail "the screenshot must be a .png file: $shot"
@@ -17,11 +18,6 @@ name=$(basename "$shot" .png)
 # A fresh home that has seen the first run, so no settings screen covers the board.
 throwawayHome
 seenFirstRun | writeDefaults "$XDG_CONFIG_HOME"
-
-# The exit timer ends the program: its end is part of the test. It leaves a loaded
-# machine, whose board may take many seconds to show, ample time.
-exitAfter=30
-startProgram "$exitAfter"
 
 # Shares of strongly coloured pixels of each seat hue inside a canvas box, in
 # the order of `hues`.
@@ -56,13 +52,21 @@ platesShown() {
     done
     return "$passed"
 }
-failed=0
-waitForSteady "$name" "$waitLimit" platesShown || platesShown "$name" say || failed=1
+# The exit timer ends the program: its end is part of the test. A try with EXIT_AFTER
+# seconds on the timer; withExitTimer gives a loaded machine more.
+attempt() {
+    local exitAfter=$1
+    startProgram "$exitAfter"
+    failed=0
+    waitForSteady "$name" "$waitLimit" platesShown || platesShown "$name" say || failed=1
+    echo "  (checked $(secondsSince "$startedAt") s after the start; the exit timer is at $exitAfter s)"
 
-programEndedWell || failed=1
-if [ "$failed" -ne 0 ]; then
-    echo "screenshot: $shot" >&2
-    [ -n "${2:-}" ] || cp "$shot" /tmp/pawnfare-window-failed.png
-    exit 1
-fi
+    programEndedWell || failed=1
+    if [ "$failed" -ne 0 ]; then
+        echo "screenshot: $shot" >&2
+        [ -n "$shotArgument" ] || cp "$shot" /tmp/pawnfare-window-failed.png
+        exit 1
+    fi
+}
+withExitTimer attempt 20
 echo "board shown: four plates in their seat colours ($shot), then the exit timer ended the program"

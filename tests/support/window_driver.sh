@@ -29,6 +29,8 @@ trap driverCleanup EXIT
 # Ends the test with MESSAGE; screenshots taken into the throwaway folder are copied out.
 fail() {
     echo "$testName: $*" >&2
+    # A failed try of withExitTimer must not leave the program running for the next.
+    [ -z "$pid" ] || stopProgram
     if [ -n "$failedCopy" ] && [ -n "${shots:-}" ] && [ "${shots#"$work"}" != "$shots" ]; then
         rm -rf "$failedCopy"
         cp -r "$shots" "$failedCopy"
@@ -79,7 +81,7 @@ startProgram() {
     startedAt=$(now)
     deadline=$(deadlineAfter "$waitLimit")
     until geometry=$(xwininfo -name Pawnfare 2>/dev/null); do
-        kill -0 "$pid" 2>/dev/null || fail "pawnfare ended before its window appeared"
+        kill -0 "$pid" 2>/dev/null || programGone "before its window appeared"
         pastDeadline "$deadline" && fail "no Pawnfare window appeared within $waitLimit s"
         sleep 0.1
     done
@@ -118,6 +120,32 @@ stopProgram() {
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     pid=""
+}
+# Fails because the program has ended WHEN; notes an end by its exit timer for withExitTimer.
+programGone() {
+    local status=0
+    wait "$pid" 2>/dev/null || status=$?
+    pid=""
+    if [ "$status" -eq 0 ]; then
+        touch "$work/ended-by-timer"
+        fail "pawnfare ended $1, by its exit timer"
+    fi
+    fail "pawnfare ended $1 with status $status"
+}
+# For tests whose program is ended by its exit timer: runs FUNCTION EXIT_AFTER in a
+# subshell; when the timer ended the program before FUNCTION was done (a loaded machine
+# is slow), runs it again with twice the time, up to a quarter of an hour.
+withExitTimer() {
+    local function=$1 exitAfter=$2
+    while :; do
+        rm -f "$work/ended-by-timer"
+        if ("$function" "$exitAfter"); then
+            return 0
+        fi
+        [ -e "$work/ended-by-timer" ] && [ $((2 * exitAfter)) -le 900 ] || exit 1
+        exitAfter=$((2 * exitAfter))
+        echo "  again, with the exit timer at $exitAfter s"
+    done
 }
 # Waits for the program to end by itself; says so unless it ended well.
 programEndedWell() {
@@ -267,7 +295,7 @@ waitFor() {
         if "$check" "$name"; then
             return 0
         fi
-        kill -0 "$pid" 2>/dev/null || fail "pawnfare ended early ($name.png)"
+        kill -0 "$pid" 2>/dev/null || programGone "early ($name.png)"
         pastDeadline "$deadline" && return 1
         sleep "$interval"
     done
