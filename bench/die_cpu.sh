@@ -13,7 +13,7 @@ export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:
 throwawayHome
 seenFirstRun | writeDefaults "$XDG_CONFIG_HOME"
 
-startProgram 120 1.5
+startProgram 600
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 # CPU share of one core over the next $1 seconds.
 cpuOver() {
@@ -24,20 +24,31 @@ cpuOver() {
     awk -v a="$t0" -v b="$t1" -v hz="$(getconf CLK_TCK)" -v s="$1" \
         'BEGIN { printf "%.1f%%", (b - a) / hz / s * 100 }'
 }
+# Inside the tray's rim, in canvas points: the dark tray with the pale die on it, or
+# the light board.
+tray="214 342 340 340"
+dieWaiting() {
+    local light die
+    read -r light die < <(measures "$1" "brightness $tray" "pale $tray")
+    below "$light" 0.5 && atLeast "$die" 0.01
+}
+# shellcheck disable=SC2086
+trayGone() { atLeast "$(brightness "$1" $tray)" 0.6; }
 
-# Seats 1 and 2 human, through the player editor.
-click 703 104 1.2
-click 190 416 0.4
-click 257 425 1.0
-click 663 959 1.2
-click 479 360 0.4
-click 470 427 1.5
+# Seats 1 and 2 human, through the player editor (it opens on a human).
+for seat in 1 2; do
+    openEditor "$seat" "editor$seat"
+    # shellcheck disable=SC2086
+    click ${editorHuman[$seat]}
+    closeEditorWith "${editorConfirm[$seat]}" "joined$seat"
+done
 echo "set-up, die hidden, its timer running: $(cpuOver 5)"
-click 384 507 0.1
-sleep 1.5
+click 384 507
+waitSteady waiting dieWaiting "the die waiting in its tray" "$tray"
 echo "a human's die waiting in its tray:     $(cpuOver 3)"
 drag 300 470 470 540
 echo "the die rolling after a drag (1.2 s):  $(cpuOver 1.2)"
-sleep 3.5
+waitUntil rested trayGone "the die at rest"
+waitSteady waiting2 dieWaiting "the die waiting for the second human" "$tray"
 drag 300 470 470 540
 echo "the die rolling after a drag (1.2 s):  $(cpuOver 1.2)"

@@ -54,9 +54,11 @@ endfunction()
 function(pawnfare_window_test name)
   add_test(NAME ${name}
     COMMAND xvfb-run -a -s "-screen 0 1024x1280x24 -noreset" ${ARGN})
-  # They time real windows and clicks; other tests loading every core make them miss.
+  # They wait for what the screen shows, up to two minutes a step, so a loaded machine
+  # only makes them slower; one at a time, since each screenshot is of a whole screen's
+  # worth of pixels and other tests loading every core slow them down further.
   set_tests_properties(${name} PROPERTIES
-    TIMEOUT 300
+    TIMEOUT 900
     RUN_SERIAL TRUE
     ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()

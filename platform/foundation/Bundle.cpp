@@ -8,8 +8,9 @@
 #include <filesystem>
 #include <memory>
 
-#ifndef PAWNFARE_INSTALLED_DATA_DIR
-#define PAWNFARE_INSTALLED_DATA_DIR "/usr/local/share/pawnfare"
+// The installed data folder, relative to the installed executable's folder.
+#ifndef PAWNFARE_INSTALLED_DATA_FROM_BIN
+#define PAWNFARE_INSTALLED_DATA_FROM_BIN "../share/pawnfare"
 #endif
 
 namespace fs = std::filesystem;
@@ -34,33 +35,36 @@ std::string executableFolder() {
     return error ? std::string() : exe.parent_path().string();
 }
 
-std::unique_ptr<Bundle> locateMainBundle() {
+} // namespace
+
+Bundle Bundle::locateBesideExecutableIn(const std::string& executableFolder) {
     std::vector<std::string> looked;
+    std::string fallback; // the folder a missing one is reported as
     // An explicit choice is not second-guessed: if it is wrong, say so.
     if (const char* chosen = std::getenv("PAWNFARE_RESOURCES"); chosen && *chosen) {
-        looked.push_back(std::string(chosen) + " (PAWNFARE_RESOURCES)");
         if (isFolder(chosen))
-            return std::make_unique<Bundle>(chosen);
-    } else {
-        looked.push_back(PAWNFARE_INSTALLED_DATA_DIR);
-        if (isFolder(PAWNFARE_INSTALLED_DATA_DIR))
-            return std::make_unique<Bundle>(PAWNFARE_INSTALLED_DATA_DIR);
-        std::string beside = executableFolder();
-        if (!beside.empty()) {
-            beside += "/resources";
-            looked.push_back(beside);
-            if (isFolder(beside))
-                return std::make_unique<Bundle>(beside);
+            return Bundle(chosen);
+        looked.push_back(std::string(chosen) + " (PAWNFARE_RESOURCES)");
+        fallback = chosen;
+    } else if (!executableFolder.empty()) {
+        // A build tree's own output comes first, so that a run there never picks up
+        // older installed data.
+        const fs::path folder(executableFolder);
+        for (const fs::path& candidate :
+             {folder / "resources",
+              (folder / PAWNFARE_INSTALLED_DATA_FROM_BIN).lexically_normal()}) {
+            if (isFolder(candidate.string()))
+                return Bundle(candidate.string());
+            looked.push_back(candidate.string());
         }
+        fallback = looked.front();
     }
     std::string where;
     for (const auto& place : looked)
         where += (where.empty() ? "" : ", ") + place;
     std::fprintf(stderr, "pawnfare: resource folder not found (looked in %s)\n", where.c_str());
-    return std::make_unique<Bundle>(looked.empty() ? std::string() : looked.back());
+    return Bundle(fallback);
 }
-
-} // namespace
 
 Bundle::Bundle(std::string resourcePath) : resourcePath_(std::move(resourcePath)) {
     while (resourcePath_.size() > 1 && resourcePath_.back() == '/')
@@ -70,7 +74,7 @@ Bundle::Bundle(std::string resourcePath) : resourcePath_(std::move(resourcePath)
 Bundle& Bundle::main() {
     auto& slot = mainSlot();
     if (!slot)
-        slot = locateMainBundle();
+        slot = std::make_unique<Bundle>(locateBesideExecutableIn(executableFolder()));
     return *slot;
 }
 

@@ -8,14 +8,18 @@
 
 namespace pf {
 
-// The program's resource folder: PAWNFARE_RESOURCES when set, else the
-// installed data folder if it exists, else `resources` beside the executable.
+// The program's resource folder: PAWNFARE_RESOURCES when set, else `resources`
+// beside the executable if it exists, else the installed data folder
+// `../share/pawnfare` relative to the executable.
 class Bundle {
 public:
     explicit Bundle(std::string resourcePath);
 
     // Says on stderr, once, where it looked when no resource folder exists.
     static Bundle& main();
+    // The folder main() picks for an executable in EXECUTABLE_FOLDER, with the same
+    // message when there is none.
+    static Bundle locateBesideExecutableIn(const std::string& executableFolder);
     static void setMainResourcePathForTesting(const std::string& path);
     // Forgets the main bundle, so the next main() looks again.
     static void resetMainForTesting();

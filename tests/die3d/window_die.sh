@@ -18,9 +18,9 @@ rm -f "$shots"/burst*
 throwawayHome
 seenFirstRun | writeDefaults "$XDG_CONFIG_HOME"
 
-# The script kills it when done; the exit timer only guards a hung run (a busy machine runs it past two minutes).
+# The script ends it when done; the exit timer only guards a hung run.
 programStderr=$work/stderr
-startProgram 280 1.5
+startProgram 600
 if grep -q "3D die" "$work/stderr"; then
     fail "no 3D die: $(cat "$work/stderr")"
 fi
@@ -32,102 +32,145 @@ trayBrightness() {
     # shellcheck disable=SC2086
     brightness "$1" $tray
 }
-# Die-white pixels: bright, without colour.
-dieWhite="(lightness > 0.8 && saturation < 0.2)"
-# Share of the tray box where one screenshot has die-white and the other not: the die
-# moved or turned between them.
-dieMoved() {
-    local box mask
-    # shellcheck disable=SC2086
-    box=$(crop $tray)
-    mask="$dieWhite ? 1 : 0"
-    convert \( "$(image "$1")" -crop "$box" +repage -fx "$mask" \) \
-        \( "$(image "$2")" -crop "$box" +repage -fx "$mask" \) \
-        -compose difference -composite -format '%[fx:mean]' info:
-}
-# The tray shows with a die drawn on it (the die covers about 4 % of the box), or the
-# tray is gone and the board shows again.
+# The tray shows with a die drawn on it (the die's pale faces cover about 4 % of the
+# box), or the tray is gone and the board shows again.
 dieShown() {
     local light die
-    read -r light die < <(measures "$1" "brightness $tray" "share $tray all $dieWhite")
+    read -r light die < <(measures "$1" "brightness $tray" "pale $tray")
     below "$light" 0.5 && atLeast "$die" 0.01
 }
 trayGone() { atLeast "$(trayBrightness "$1")" 0.6; }
 
-# The player editor's points for seats 1 and 2: the plate, the computer and human
-# buttons, and the button that joins the seat.
-editSeat() {
-    local plateX=$1 plateY=$2 kindX=$3 kindY=$4 joinX=$5 joinY=$6
-    click "$plateX" "$plateY" 1.2
-    click "$kindX" "$kindY" 0.4
-    click "$joinX" "$joinY" 1.0
+# The tray box alone, as the burst photographs it, in file TRAY: its brightness and the
+# share of its die-pale pixels.
+trayFrameMeasures() {
+    local out
+    # shellcheck disable=SC2046 # the mask is a list of convert options
+    out=$(convert "$1" -write mpr:tray +delete \( mpr:tray -colorspace Gray \) \
+        \( mpr:tray $(paleMask) \) -format '%[fx:mean] ' info:)
+    echo "${out% }"
+}
+# The tray box of shot NAME as a file of its own, for comparing with burst frames.
+trayOf() {
+    # shellcheck disable=SC2086
+    convert "$(image "$1")" -crop "$(crop $tray)" +repage "$shots/$1-tray.png"
+    echo "$shots/$1-tray.png"
+}
+# Share of the tray where one tray file has die-pale pixels and the other not: the die
+# moved or turned between them.
+dieMoved() {
+    # shellcheck disable=SC2046
+    convert \( "$1" $(paleMask) \) \( "$2" $(paleMask) \) \
+        -compose difference -composite -format '%[fx:mean]' info:
 }
 
 echo "seats: 1 the computer, 2 a human"
-editSeat 703 104 190 366 257 425
-editSeat 663 959 479 360 470 427
-shot 01-seats
-trayGone 01-seats || fail "the tray shows before any throw (01-seats.png)"
+openEditor 1 01-editor-seat1
+# shellcheck disable=SC2086
+click ${editorComputer[1]}
+computerChosen() {
+    # shellcheck disable=SC2086
+    boxChanged "$1" 01-editor-seat1 0.03 "$(buttonBox ${editorComputer[1]})"
+}
+waitUntil 02-seat1-computer computerChosen "seat 1's computer button taking the tap"
+closeEditorWith "${editorConfirm[1]}" 03-seat1-joined
+# shellcheck disable=SC2086
+boxChanged 03-seat1-joined 01-editor-seat1-board 0.008 "${seatPlate[1]}" ||
+    fail "seat 1's plate did not change on joining (03-seat1-joined.png)"
+# Seat 2's editor opens on a human: its button only confirms the choice.
+openEditor 2 04-editor-seat2
+# shellcheck disable=SC2086
+click ${editorHuman[2]}
+closeEditorWith "${editorConfirm[2]}" 05-seats
+boxChanged 05-seats 04-editor-seat2-board 0.008 "${seatPlate[2]}" ||
+    fail "seat 2's plate did not change on joining (05-seats.png)"
+trayGone 05-seats || fail "the tray shows before any throw (05-seats.png)"
 
 echo "the computer's throw: the die shows in its tray and rolls to rest"
-click 384 507 0.1
-# The roll lasts about a second and a half: photograph first, look afterwards.
-for i in $(seq 10 59); do
-    quickShot "burst$i"
-done
+# The roll lasts about a second and a half: a background loop photographs the tray
+# without pause while the frames are looked at, so none of the roll is missed however
+# slowly they are looked at.
+burstLoop() {
+    local i=0 box
+    # shellcheck disable=SC2086
+    box=$(crop $tray)
+    while [ ! -e "$shots/burst.stop" ]; do
+        import -window root -crop "$box" +repage "$shots/.burst.miff" 2>/dev/null &&
+            mv "$shots/.burst.miff" "$shots/burst$i.miff"
+        i=$((i + 1))
+    done
+}
+rm -f "$shots/burst.stop"
+burstLoop &
+burstPid=$!
+moreCleanup() {
+    [ -n "$burstPid" ] || return 0
+    touch "$shots/burst.stop"
+    wait "$burstPid" 2>/dev/null || true
+    burstPid=""
+}
+click 384 507
 first=""
 rested=""
-armed=""
-for i in $(seq 10 59); do
-    if [ -z "$first" ]; then
-        dieShown "burst$i" && first=$i
-    elif [ -z "$rested" ]; then
-        trayGone "burst$i" && rested=$i
-    elif [ -z "$armed" ]; then
-        dieShown "burst$i" && armed=$i
+deadline=$(deadlineAfter "$waitLimit")
+i=0
+while [ -z "$rested" ]; do
+    frame=$shots/burst$i.miff
+    if [ ! -e "$frame" ]; then
+        kill -0 "$pid" 2>/dev/null || fail "pawnfare ended during the computer's throw"
+        if pastDeadline "$deadline"; then
+            [ -n "$first" ] || fail "no die in the tray on the computer's throw within $waitLimit s (burst frames kept)"
+            fail "the computer's die did not come to rest and hand over its value (burst$first.miff on)"
+        fi
+        sleep 0.05
+        continue
     fi
+    read -r light die < <(trayFrameMeasures "$frame")
+    if [ -z "$first" ]; then
+        below "$light" 0.5 && atLeast "$die" 0.01 && first=$i
+    elif atLeast "$light" 0.6; then
+        rested=$i
+    fi
+    # Frames before the throw and between its first and last look are not kept.
+    if [ "$i" != "$first" ] && [ "$i" != "$rested" ]; then rm -f "$frame"; fi
+    i=$((i + 1))
 done
-[ -n "$first" ] || fail "no die in the tray on the computer's throw (burst*.miff)"
-[ -n "$rested" ] || fail "the computer's die did not come to rest and hand over its value (burst$first on)"
+moreCleanup
 echo "  shown (burst$first) and rested (burst$rested)"
-convert "$shots/burst$first.miff" "$shots/02-computer-die.png"
-convert "$shots/burst$rested.miff" "$shots/03-computer-rested.png"
+convert "$shots/burst$first.miff" "$shots/06-computer-die.png"
+convert "$shots/burst$rested.miff" "$shots/07-computer-rested.png"
+rm -f "$shots"/burst*.miff "$shots/.burst.miff" "$shots/burst.stop"
 
 echo "the human's throw: the die waits in the tray until a drag throws it"
-if [ -z "$armed" ]; then
-    waitFor 04-human-armed 8 dieShown || fail "no die in the tray for the human's throw (04-human-armed.png)"
-else
-    convert "$shots/burst$armed.miff" "$shots/04-human-armed.png"
-fi
-rm -f "$shots"/burst*.miff
-sleep 0.6
-shot 05-human-waiting
-dieShown 05-human-waiting || fail "the die left the tray before the human threw (05-human-waiting.png)"
-# Two looks after it settled: the armed picture can catch the die still arriving on a slow run.
-sleep 0.6
-shot 05-human-still-waiting
-still=$(dieMoved 05-human-waiting 05-human-still-waiting)
-below "$still" 0.003 || fail "the die moves before the human threw (change $still)"
+# shellcheck disable=SC2086
+waitSteady 08-human-waiting dieShown "the die in the tray for the human's throw" "$tray"
+# Two more looks: it stays where it settled until the drag.
+for look in 1 2; do
+    shot "08-human-still-waiting$look"
+    dieShown "08-human-still-waiting$look" ||
+        fail "the die left the tray before the human threw (08-human-still-waiting$look.png)"
+    still=$(dieMoved "$(trayOf 08-human-waiting)" "$(trayOf "08-human-still-waiting$look")")
+    below "$still" 0.003 || fail "the die moves before the human threw (change $still)"
+done
 # The computer's die was caught rolling: it lay elsewhere than where it came to rest.
-rolled=$(dieMoved 02-computer-die 05-human-waiting)
-atLeast "$rolled" 0.01 || fail "the computer's die was not seen rolling (change $rolled, 02-computer-die.png)"
+rolled=$(dieMoved "$shots/06-computer-die.png" "$(trayOf 08-human-waiting)")
+atLeast "$rolled" 0.01 || fail "the computer's die was not seen rolling (change $rolled, 06-computer-die.png)"
 echo "  the computer's die rolled (change $rolled); the human's waits (change $still)"
 drag 300 470 470 540
-sleep 0.2
-shot 06-human-rolling
-if trayGone 06-human-rolling; then
-    # A short roll can end before the first look: the die lay still until the drag, so
-    # the drag threw it, and its value has been handed over.
+# A tumbling die shows its grey sides, which the die-share test may not count: the
+# change from the still picture tells that it rolls. A short roll can end before the
+# first look: the die lay still until the drag, so then the drag threw it and its value
+# has been handed over.
+thrownOrRested() {
+    trayGone "$1" || atLeast "$(dieMoved "$shots/08-human-waiting-tray.png" "$(trayOf "$1")")" 0.01
+}
+waitUntil 09-human-rolling thrownOrRested "the die thrown by the drag"
+if trayGone 09-human-rolling; then
     echo "  thrown by the drag and already at rest"
 else
-    # A tumbling die shows its grey sides, which the die-share test may not count: the
-    # change from the still picture tells that it rolls.
-    moved=$(dieMoved 05-human-waiting 06-human-rolling)
-    atLeast "$moved" 0.01 || fail "the drag did not throw the die (change $moved, 06-human-rolling.png)"
     # A die that spins on a corner ends at its 450-frame timeout; frames come slower on a busy machine.
-    waitFor 07-human-rested 45 trayGone ||
-        fail "the human's die did not come to rest and hand over its value (07-human-rested.png)"
-    echo "  thrown by the drag (change $moved) and rested"
+    waitUntil 10-human-rested trayGone "the human's die at rest, its value handed over"
+    echo "  thrown by the drag and rested"
 fi
 
 stopProgram

@@ -41,7 +41,8 @@ export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_DATA_HOME=$wo
     echo '<key>dice</key><integer>1</integer>'
 } | writeDefaults "$XDG_CONFIG_HOME"
 
-startProgram 240 2
+# The script ends it when done; the exit timer only guards a hung run.
+startProgram 600
 
 # The question's box: its three stacked buttons are pale rows in mid-screen.
 questionColour() { boxMean "$1" 250 482 268 132; }
@@ -51,23 +52,21 @@ questionShown() {
     awk -v r="$r" -v g="$g" -v b="$b" 'BEGIN { exit !(r > 0.8 && g > 0.8 && b > 0.8) }'
 }
 questionGone() { ! questionShown "$1"; }
-# A busy machine draws it later.
-waitFor 1-question 6 questionShown ||
-    fail "no resume question where its buttons belong (mean colour $(questionColour 1-question))"
+waitSteady 1-question questionShown "the resume question (its buttons are pale rows in mid-screen)"
 
 click 384 504 0 # "Yes"
 # The question is gone: where its buttons were, the board shows again.
-waitFor 2-resumed 1 questionGone || fail "the resume question is still there after the click"
+waitUntil 2-resumed questionGone "the board without the resume question after the click"
 
 # The win dialog: a box over the board's middle with the winner's line in warm
 # colours, once a seat throws its 1.
 warm="saturation>0.5 && abs(hue-0.08)<0.05 && lightness>0.3"
 warmShare() { share "$1" 200 440 370 40 "$warm" 50%; }
 winnerShown() { atLeast "$(warmShare "$1")" 0.7; }
-waitFor waiting 90 winnerShown 0.5 || fail "no win dialog within three minutes"
-sleep 1.5 # its fade-in
-shot 3-won
+# Four computer seats play their turns first; a loaded machine plays them slowly.
+waitFor waiting $((2 * waitLimit)) winnerShown 0.5 || fail "no win dialog within $((2 * waitLimit)) s (waiting.png)"
 rm -f "$shots/waiting.png"
+waitSteady 3-won winnerShown "the win dialog"
 # Its screenshot: the winner's line, and OK as a pale button below it.
 band=$(warmShare 3-won)
 atLeast "$band" 0.7 || fail "no winner's line in the win dialog's screenshot (warm share $band)"
@@ -81,8 +80,9 @@ startShare() {
         "saturation>0.3 && hue>0.22 && hue<0.45 && lightness>0.15 && lightness<0.85" 50%
 }
 setUpShown() { ! winnerShown "$1" && atLeast "$(startShare "$1")" 0.09; }
-waitFor 4-set-up 5 setUpShown || true
+waitFor 4-set-up "$waitLimit" setUpShown || true
 winnerShown 4-set-up && fail "the win dialog is still there after OK"
 start=$(startShare 4-set-up)
 atLeast "$start" 0.09 || fail "no start button after OK (green share $start)"
+stopProgram
 echo "resumed with a click on Yes, the win dialog showed, OK brought back set-up ($shots)"

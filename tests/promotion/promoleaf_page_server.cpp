@@ -1,7 +1,8 @@
 // A promotion server for the window test: answers the request with a
 // highlighted button and a page address on itself, and serves that page with
 // a heading, a paragraph, an image and links. Prints its port, then serves
-// until its standard input closes or a minute has passed.
+// until its standard input closes, or for as long as a window test may take
+// (a loaded machine makes the test slow).
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestImages.h"
 
@@ -55,7 +56,7 @@ int main() {
     std::printf("%d\n", port);
     std::fflush(stdout);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(15);
     pollfd input{STDIN_FILENO, POLLIN, 0};
     while (std::chrono::steady_clock::now() < deadline && server.requestCount() < 500) {
         if (poll(&input, 1, 200) > 0) {

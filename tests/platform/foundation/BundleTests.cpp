@@ -1,7 +1,7 @@
 #include "platform/foundation/Bundle.h"
 
-#include "tests/support/ScopedEnvironment.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempXdgFolders.h"
 
 #include <gtest/gtest.h>
@@ -61,22 +61,63 @@ TEST_F(BundleTest, AMissingResourceFolderIsOneClearMessage) {
     EXPECT_EQ(bundle.bundleIdentifier(), "");
 }
 
-TEST_F(BundleTest, WithoutTheVariableLooksInTheInstalledFolderThenBesideTheExecutable) {
+// Which folders exist around an installed-looking executable in PREFIX/bin, and the
+// folder main() must take ("" when none: then the message names both places).
+struct SearchOrderCase {
+    const char* what;
+    bool besideExecutable; // PREFIX/bin/resources
+    bool installed;        // PREFIX/share/pawnfare
+    const char* expected;  // relative to PREFIX
+};
+
+void PrintTo(const SearchOrderCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class BundleSearchOrderTest : public BundleTest,
+                              public ::testing::WithParamInterface<SearchOrderCase> {};
+
+TEST_P(BundleSearchOrderTest, WithoutTheVariableTheFolderBesideTheExecutableComesFirst) {
+    const SearchOrderCase& c = GetParam();
+    const std::string prefix = folders.root() + "/prefix";
+    fs::create_directories(prefix + "/bin");
+    if (c.besideExecutable)
+        fs::create_directories(prefix + "/bin/resources");
+    if (c.installed)
+        fs::create_directories(prefix + "/share/pawnfare");
+    environment.set("PAWNFARE_RESOURCES", std::nullopt);
+
+    ::testing::internal::CaptureStderr();
+    Bundle bundle = Bundle::locateBesideExecutableIn(prefix + "/bin");
+    const std::string message = ::testing::internal::GetCapturedStderr();
+
+    if (*c.expected) {
+        EXPECT_TRUE(bundle.isValid());
+        EXPECT_EQ(bundle.resourcePath(), prefix + "/" + c.expected);
+        EXPECT_EQ(message, "");
+    } else {
+        EXPECT_FALSE(bundle.isValid());
+        EXPECT_EQ(message, "pawnfare: resource folder not found (looked in " + prefix +
+                               "/bin/resources, " + prefix + "/share/pawnfare)\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, BundleSearchOrderTest,
+    ::testing::Values(SearchOrderCase{"a build tree run after an install", true, true,
+                                      "bin/resources"},
+                      SearchOrderCase{"a build tree", true, false, "bin/resources"},
+                      SearchOrderCase{"an install", false, true, "share/pawnfare"},
+                      SearchOrderCase{"neither", false, false, ""}));
+
+TEST_F(BundleTest, MainLooksBesideTheRunningExecutable) {
     environment.set("PAWNFARE_RESOURCES", std::nullopt);
     Bundle::resetMainForTesting();
     ::testing::internal::CaptureStderr();
-    Bundle& bundle = Bundle::main();
-    std::string message = ::testing::internal::GetCapturedStderr();
-    std::string beside = fs::read_symlink("/proc/self/exe").parent_path().string() + "/resources";
-    if (fs::is_directory(PAWNFARE_TEST_INSTALLED_DATA_DIR)) {
-        EXPECT_EQ(bundle.resourcePath(), PAWNFARE_TEST_INSTALLED_DATA_DIR);
-    } else {
-        EXPECT_EQ(bundle.resourcePath(), beside);
-        if (!bundle.isValid()) {
-            EXPECT_NE(message.find(PAWNFARE_TEST_INSTALLED_DATA_DIR), std::string::npos) << message;
-            EXPECT_NE(message.find(beside), std::string::npos) << message;
-        }
-    }
+    const std::string chosen = Bundle::main().resourcePath();
+    ::testing::internal::GetCapturedStderr();
+    const std::string folder = fs::read_symlink("/proc/self/exe").parent_path().string();
+    EXPECT_EQ(chosen, Bundle::locateBesideExecutableIn(folder).resourcePath());
 }
 
 TEST_F(BundleTest, FindsResourcesByNameAndType) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -82,6 +83,12 @@ LocalHttpServer::Reply answer(const std::string& path) {
     }
     if (path == "/loop") {
         return LocalHttpServer::redirect(302, "/loop");
+    }
+    // "/hops/N" redirects N times before it answers.
+    if (path.rfind("/hops/", 0) == 0) {
+        const int hops = std::stoi(path.substr(6));
+        return hops > 0 ? LocalHttpServer::redirect(302, "/hops/" + std::to_string(hops - 1))
+                        : LocalHttpServer::response(200, "arrived");
     }
     if (path == "/to-file") {
         return LocalHttpServer::response(302, "", "Location: file:///etc/passwd\r\n");
@@ -186,6 +193,32 @@ TEST_F(HttpSessionTest, FailuresComeBackAsErrorsWithoutABody) {
         EXPECT_FALSE(response->error.empty());
         EXPECT_NE(response->error.find(c.errorPart), std::string::npos) << response->error;
         EXPECT_TRUE(response->body.empty());
+    }
+}
+
+TEST_F(HttpSessionTest, FiveRedirectsAreFollowedAndASixthIsRefused) {
+    ASSERT_EQ(HttpSession::Options().maxRedirects, 5);
+    HttpSession session(shortOptions());
+    struct Case {
+        int hops;
+        bool arrives;
+    };
+    const Case cases[] = {{4, true}, {5, true}, {6, false}, {7, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hops);
+        const int before = server.requestCount();
+        const auto response = fetch(session, server.url("/hops/" + std::to_string(c.hops)));
+        ASSERT_TRUE(response.has_value());
+        if (c.arrives) {
+            EXPECT_EQ(response->error, "");
+            EXPECT_EQ(bodyText(*response), "arrived");
+        } else {
+            EXPECT_NE(response->error.find("too many redirects (more than 5)"), std::string::npos)
+                << response->error;
+            EXPECT_TRUE(response->body.empty());
+        }
+        // The first request and one per followed redirect; a refused one is not fetched.
+        EXPECT_EQ(server.requestCount() - before, std::min(c.hops, 5) + 1);
     }
 }
 

@@ -24,7 +24,12 @@
 
 namespace {
 
-constexpr double kGiveUpAfter = 20.0;
+// Generous: a loaded machine draws the first pictures late.
+constexpr double kGiveUpAfter = 120.0;
+// How often the test looks whether pictures still come, and how many looks without one
+// tell that the window is at rest.
+constexpr double kLook = 0.1;
+constexpr int kQuietLooks = 5;
 // A post from another thread must wake the sleeping loop well before that.
 constexpr double kWakeWithin = 5.0;
 
@@ -111,13 +116,7 @@ public:
         }
         // Bars on both sides and a scale well below 1.
         SDL_SetWindowSize(host_.window(), 600, 500);
-        // Nothing changes between these two moments, so nothing may be drawn in between
-        // (a stray expose event from the X server may cost one picture).
-        loop.performAfter(0.5, [this] { presentsBefore_ = host_.presentCount(); });
-        loop.performAfter(1.0, [this] {
-            outcome_.idlePresents = host_.presentCount() - presentsBefore_;
-            click();
-        });
+        waitForFirstPictures();
         loop.performAfter(kGiveUpAfter, [] { pf::Application::shared().terminate(); });
         return true;
     }
@@ -129,6 +128,26 @@ public:
     }
 
 private:
+    // The window's first pictures (and the resize's) come as soon as the machine gets to
+    // them: once a while has passed without one, nothing changes any more, so nothing may
+    // be drawn over the next while either (a stray expose event from the X server may
+    // cost one picture). Then the click.
+    void waitForFirstPictures() {
+        pf::RunLoop::main().performAfter(kLook, [this] {
+            const uint64_t presents = host_.presentCount();
+            quietLooks_ = presents > 0 && presents == presentsBefore_ ? quietLooks_ + 1 : 0;
+            presentsBefore_ = presents;
+            if (quietLooks_ < kQuietLooks) {
+                waitForFirstPictures();
+                return;
+            }
+            pf::RunLoop::main().performAfter(kQuietLooks * kLook, [this] {
+                outcome_.idlePresents = host_.presentCount() - presentsBefore_;
+                click();
+            });
+        });
+    }
+
     // Nothing is due on the run loop until the give-up timer, so only a wake-up
     // from the posting thread can bring the loop round in time.
     void postFromAnotherThread() {
@@ -170,6 +189,7 @@ private:
     std::shared_ptr<pf::Button> button_;
     std::shared_ptr<pf::TextField> field_;
     uint64_t presentsBefore_ = 0;
+    int quietLooks_ = 0;
     std::thread poster_;
 };
 
