@@ -156,6 +156,14 @@ done
 rolled=$(dieMoved "$shots/06-computer-die.png" "$(trayOf 08-human-waiting)")
 atLeast "$rolled" 0.01 || fail "the computer's die was not seen rolling (change $rolled, 06-computer-die.png)"
 echo "  the computer's die rolled (change $rolled); the human's waits (change $still)"
+# The die is drawn whole, never cut by a straight edge at its view's frame. Only a die at
+# rest is checked here: a rolling die's own edge can lie along the frame by chance (the
+# die's tests check every rolling frame).
+edgeCheck() {
+    "$(dirname "$0")/die_edge_check.sh" "$(image "$1")" "$scale" "$ox" "$oy" ||
+        fail "the die is cut off at its view's frame ($1.png)"
+}
+edgeCheck 08-human-waiting
 drag 300 470 470 540
 # A tumbling die shows its grey sides, which the die-share test may not count: the
 # change from the still picture tells that it rolls. A short roll can end before the
