@@ -3,6 +3,7 @@
 #include "game/sim/SimEnvironment.h"
 #include "game/sim/TraceWriter.h"
 #include "game/sim/WholeGame.h"
+#include "platform/foundation/BackgroundFileWriter.h"
 #include "platform/foundation/Bundle.h"
 #include "shared/SDC.h"
 
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
     if (!pf::Bundle::main().isValid()) {
         return 2; // the bundle has said where it looked
     }
+    // On one core the writer would otherwise take turns with the games it saves.
+    pf::BackgroundFileWriter::runBelowOtherThreads();
     const auto began = std::chrono::steady_clock::now();
     SimEnvironment environment(options.seed);
     WholeGameOptions setup;
@@ -115,8 +118,8 @@ int main(int argc, char** argv) {
     std::printf("games %ld seed %llu seats %d dice %s continue %s\n", options.games, options.seed,
                 options.seats, options.diceMode == DiceModeManual ? "manual" : "2d",
                 options.continueOn ? "on" : "off");
-    std::printf("wins 1:%ld 2:%ld 3:%ld 4:%ld unfinished %ld\n", wins[0], wins[1], wins[2],
-                wins[3], unfinished);
+    std::printf("wins 1:%ld 2:%ld 3:%ld 4:%ld unfinished %ld\n", wins[0], wins[1], wins[2], wins[3],
+                unfinished);
     std::printf("per game: throws %.1f kicks %.2f turns %.1f\n", double(throws) / games,
                 double(kicks) / games, double(turns) / games);
     for (const std::string& what : game.violations()) {

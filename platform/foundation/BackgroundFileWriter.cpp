@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -31,6 +32,8 @@ struct State {
     bool writerIdle = false;
     bool writerStarted = false;
     int blockedWaiters = 0;
+    bool belowOthers = false;                            // asked for
+    bool runsBelowOthers = false;                        // applied by the writer thread
     std::function<void(const std::string&)> beforeWrite; // tests only
 };
 
@@ -115,6 +118,10 @@ void writerLoop(State& shared) {
             shared.writerIdle = false;
             continue;
         }
+        if (shared.belowOthers && !shared.runsBelowOthers) {
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+            shared.runsBelowOthers = true;
+        }
         Slot& slot = next->second;
         slot.contents->layOut(bytes); // whole: its owner changes it only under this lock
         slot.waiting = false;
@@ -176,6 +183,12 @@ BackgroundFileWriter::Outcome BackgroundFileWriter::lastOutcome(const std::strin
     std::lock_guard lock(shared.mutex);
     auto it = shared.slots.find(path);
     return it == shared.slots.end() ? Outcome{} : it->second.last;
+}
+
+void BackgroundFileWriter::runBelowOtherThreads() {
+    State& shared = state();
+    std::lock_guard lock(shared.mutex);
+    shared.belowOthers = true;
 }
 
 void BackgroundFileWriter::setBeforeWriteForTesting(

@@ -13,8 +13,8 @@ namespace pf {
 // starts, and every write is whole, so the file on disk always holds the newest
 // contents written so far, complete, whenever the process dies. A path that is
 // a symbolic link stays one: the file it leads to is replaced. The thread runs
-// at the program's own priority. A process forked from one with writes pending
-// starts afresh with none. Thread-safe.
+// at the program's own priority unless told otherwise. A process forked from one with writes
+// pending starts afresh with none. Thread-safe.
 class BackgroundFileWriter {
 public:
     struct Outcome {
@@ -44,6 +44,11 @@ public:
     static Outcome wait(const std::string& path);
     // The newest finished write's outcome for `path`, at once.
     static Outcome lastOutcome(const std::string& path);
+
+    // From now on the writer thread yields to every other thread of the program. For the
+    // simulator, whose throughput counts and whose saves nobody waits for; the game keeps
+    // the writer at its own priority.
+    static void runBelowOtherThreads();
 
     // Tests: a slow disk. Runs on the writer thread just before each file is written, with
     // no lock held; an empty function removes it.
