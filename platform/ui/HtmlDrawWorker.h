@@ -1,12 +1,9 @@
 #pragma once
 
-#include <condition_variable>
-#include <cstddef>
-#include <deque>
-#include <functional>
-#include <mutex>
+#include "platform/foundation/JobThread.h"
 
-#include <pthread.h>
+#include <cstddef>
+#include <functional>
 
 namespace pf {
 
@@ -19,29 +16,14 @@ public:
 
     static HtmlDrawWorker& shared();
 
-    HtmlDrawWorker();
-    ~HtmlDrawWorker(); // lets the job under way finish and drops the others
-    HtmlDrawWorker(const HtmlDrawWorker&) = delete;
-    HtmlDrawWorker& operator=(const HtmlDrawWorker&) = delete;
-
-    void submit(std::function<void()> job);
+    void submit(std::function<void()> job) { thread_.submit(std::move(job)); }
     // Blocks until every job submitted so far has run (tests and benchmarks).
-    void waitUntilIdle();
-    // Whether the calling thread is a drawing worker's.
-    static bool isWorkerThread();
+    void waitUntilIdle() { thread_.waitUntilIdle(); }
+    // Whether the calling thread is the drawing worker's.
+    static bool isWorkerThread() { return shared().thread_.isCurrent(); }
 
 private:
-    static void* threadMain(void* self);
-    void runJobs();
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::deque<std::function<void()>> jobs_;
-    bool busy_ = false;
-    bool stopping_ = false;
-    bool started_ = false;
-    pthread_t thread_{};
+    JobThread thread_{"page drawing", kStackBytes};
 };
 
 } // namespace pf

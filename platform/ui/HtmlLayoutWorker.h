@@ -1,14 +1,11 @@
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
+#include "platform/foundation/JobThread.h"
+
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-
-#include <pthread.h>
 
 namespace pf {
 
@@ -36,12 +33,7 @@ public:
 
     static HtmlLayoutWorker& shared();
 
-    HtmlLayoutWorker();
-    ~HtmlLayoutWorker(); // lets the job under way finish and drops the others
-    HtmlLayoutWorker(const HtmlLayoutWorker&) = delete;
-    HtmlLayoutWorker& operator=(const HtmlLayoutWorker&) = delete;
-
-    void submit(std::function<void()> job);
+    void submit(std::function<void()> job) { thread_.submit(std::move(job)); }
     // Frees something on the worker thread, and gives the memory it leaves free back to the
     // system: a page's many small objects otherwise stay with the process for good.
     template <typename T> void dispose(std::shared_ptr<T> thing) {
@@ -53,27 +45,16 @@ public:
         }
     }
     // Blocks until every job submitted so far has run (tests and benchmarks).
-    void waitUntilIdle();
-    // Whether the calling thread is a layout worker's.
-    static bool isWorkerThread();
+    void waitUntilIdle() { thread_.waitUntilIdle(); }
+    // Whether the calling thread is the layout worker's.
+    static bool isWorkerThread() { return shared().thread_.isCurrent(); }
     // Time spent in jobs so far, the one under way included (benchmarks).
-    double busySeconds() const;
+    double busySeconds() const { return thread_.busySeconds(); }
 
 private:
     static void returnFreeMemory();
-    static void* threadMain(void* self);
-    void runJobs();
 
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::deque<std::function<void()>> jobs_;
-    bool busy_ = false;
-    std::chrono::steady_clock::duration busyTime_{};
-    std::chrono::steady_clock::time_point jobStart_{};
-    bool stopping_ = false;
-    bool started_ = false;
-    pthread_t thread_{};
+    JobThread thread_{"page layout", kStackBytes};
 };
 
 } // namespace pf
