@@ -7,6 +7,7 @@
 #include "game/rules/SavedRecord.h"
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/game/RecordDefaults.h"
 #include "tests/game/SampleSavedRecords.h"
 
 #include <gtest/gtest.h>
@@ -44,25 +45,6 @@ std::string readAll(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-pf::PlistDictionary defaultsOf(const SavedRecord& record) {
-    pf::PlistDictionary defaults;
-    defaults["runAlready"] = true;
-    for (const auto& [key, value] : savedRecordValues(record)) {
-        switch (value.type) {
-        case SavedValue::Type::Bool:
-            defaults[key] = value.boolean;
-            break;
-        case SavedValue::Type::Integer:
-            defaults[key] = value.integer;
-            break;
-        default:
-            defaults[key] = value.text;
-            break;
-        }
-    }
-    return defaults;
 }
 
 // The process catches the signal: it has a handler for it.
@@ -235,8 +217,8 @@ struct HomeKind {
 std::vector<HomeKind> homeKinds() {
     return {
         {"no saved game", std::nullopt},
-        {"a saved set-up", defaultsOf(setUpRecord(GameStateSetup))},
-        {"a saved game", defaultsOf(sampleRecord(GameStateThrow))},
+        {"a saved set-up", recordDefaults(setUpRecord(GameStateSetup))},
+        {"a saved game", recordDefaults(sampleRecord(GameStateThrow))},
     };
 }
 
@@ -273,7 +255,7 @@ TEST(ProgramLifeTest, TerminateInterruptAndHangupQuitThroughTheWindowAndKeepTheF
     // whole and the saved game in it.
     for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(number));
-        Home home(defaultsOf(sampleRecord(GameStateThrow)));
+        Home home(recordDefaults(sampleRecord(GameStateThrow)));
         ASSERT_TRUE(home.made());
         ProgramRun run(home, 300, "signal");
         ASSERT_TRUE(run.started());
@@ -289,7 +271,7 @@ TEST(ProgramLifeTest, TerminateInterruptAndHangupQuitThroughTheWindowAndKeepTheF
 }
 
 TEST(ProgramLifeTest, ASecondCopySaysTheGameIsRunningAndLeavesTheFirstOnesGameAlone) {
-    Home home(defaultsOf(sampleRecord(GameStateThrow)));
+    Home home(recordDefaults(sampleRecord(GameStateThrow)));
     ASSERT_TRUE(home.made());
     ProgramRun first(home, 300, "first");
     ASSERT_TRUE(first.started());

@@ -8,6 +8,7 @@
 #include "game/rules/GameState.h"
 #include "game/rules/SavedRecord.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/game/RecordDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -61,22 +62,8 @@ pf::PlistDictionary laneDefaults(int lane) {
             }
         }
     }
-    pf::PlistDictionary defaults;
-    defaults["runAlready"] = true;
+    pf::PlistDictionary defaults = recordDefaults(record);
     defaults["pawnfare3diceMode"] = 1;
-    for (const auto& [key, value] : savedRecordValues(record)) {
-        switch (value.type) {
-        case SavedValue::Type::Bool:
-            defaults[key] = value.boolean;
-            break;
-        case SavedValue::Type::Integer:
-            defaults[key] = value.integer;
-            break;
-        default:
-            defaults[key] = value.text;
-            break;
-        }
-    }
     return defaults;
 }
 
