@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <typeinfo>
 
 namespace pf {
 
@@ -80,7 +81,58 @@ void drawBody(cairo_t* cr, View& v, const Rect& bounds, const Color& bg, double 
     }
 }
 
+// A plain view with a solid, square-cornered background and nothing else, landing on
+// whole device pixels: it fades exactly as its group would without one. A shade over the
+// whole canvas would otherwise fill and blend a canvas-sized layer every frame of its fade.
+bool fadesWithoutGroup(cairo_t* cr, const View& v, const Rect& bounds, const Color& bg) {
+    if (typeid(v) != typeid(View) || !v.subviews().empty() || hasBorder(v) || bg.isPattern() ||
+        bg.isClear() || v.cornerRadius() > 0) {
+        return false;
+    }
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0) {
+        return false;
+    }
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
+    cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+    cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+    const auto whole = [](double d) { return std::fabs(d - std::round(d)) < 1e-6; };
+    for (Point p : {Point{bounds.minX(), bounds.minY()}, Point{bounds.maxX(), bounds.maxY()}}) {
+        cairo_user_to_device(cr, &p.x, &p.y);
+        if (!whole(p.x * scaleX + offsetX) || !whole(p.y * scaleY + offsetY)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Lays the background on at opacity from a one-pixel picture of it: the same sums a
+// layer holding the background blended at opacity makes, pixel for pixel (a solid colour
+// at opacity would round differently).
+void fadeBackgroundWithoutGroup(cairo_t* cr, const Rect& bounds, const Color& bg, double opacity) {
+    cairo_surface_t* pixel = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* pc = cairo_create(pixel);
+    cairo_set_source_rgba(pc, bg.red(), bg.green(), bg.blue(), bg.alpha());
+    cairo_paint(pc);
+    cairo_destroy(pc);
+    cairo_save(cr);
+    cairo_rectangle(cr, bounds.x(), bounds.y(), bounds.width(), bounds.height());
+    cairo_clip(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, pixel, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_REPEAT);
+    cairo_paint_with_alpha(cr, opacity);
+    cairo_restore(cr);
+    cairo_surface_destroy(pixel);
+}
+
 } // namespace
+
+uint64_t ViewRenderer::groupsDrawn() {
+    return groupsDrawn_.load(std::memory_order_relaxed);
+}
 
 void ViewRenderer::addRoundedRect(cairo_t* cr, const Rect& rect, double radius) {
     if (radius <= 0) {
@@ -133,12 +185,17 @@ void ViewRenderer::drawContents(cairo_t* cr, View& view, double opacity, const S
         drawBody(cr, view, bounds, bg, std::min(opacity, 1.0), skip);
         return;
     }
+    if (fadesWithoutGroup(cr, view, bounds, bg)) {
+        fadeBackgroundWithoutGroup(cr, bounds, bg, opacity);
+        return;
+    }
     // Group opacity: the tree fades as one picture, overlaps included.
     cairo_save(cr);
     const Rect extent = subtreeExtent(view);
     cairo_rectangle(cr, extent.x(), extent.y(), extent.width(), extent.height());
     cairo_clip(cr);
     cairo_push_group(cr);
+    groupsDrawn_.fetch_add(1, std::memory_order_relaxed);
     drawBody(cr, view, bounds, bg, 1.0, skip);
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, opacity);

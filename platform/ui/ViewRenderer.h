@@ -2,6 +2,8 @@
 
 #include "platform/ui/Geometry.h"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 
 typedef struct _cairo cairo_t;
@@ -30,6 +32,11 @@ public:
     static void fillPath(cairo_t* cr, const Color& color, double opacity);
     // Adds a rectangle with rounded corners (radius 0: plain) to the path.
     static void addRoundedRect(cairo_t* cr, const Rect& rect, double radius);
+    // How many fading trees were drawn into a separate layer so far.
+    static uint64_t groupsDrawn();
+
+private:
+    static constinit inline std::atomic<uint64_t> groupsDrawn_{0};
 };
 
 } // namespace pf

@@ -6,6 +6,7 @@
 #include "platform/ui/HtmlDrawWorker.h"
 #include "platform/ui/HtmlLayoutWorker.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/ViewRenderer.h"
 #include "promotion/PromoleafSDCont.h"
 
 #include <cmath>
@@ -229,6 +230,34 @@ TEST_F(PromoleafPageTest, TheCloseChainSlidesAPictureOfThePageAsItWasWhenClosing
     }
     EXPECT_EQ(delegate->closes, 1);
     EXPECT_EQ(web->documentView().renderCount(), drawings);
+}
+
+TEST_F(PromoleafPageTest, TheShadeFadesOverTheBoardWithoutALayerOfTheCanvasEachFrame) {
+    harness.root().setBackgroundColor(pf::Color::whiteColor());
+    harness.compositor().render();
+    const uint64_t layers = pf::ViewRenderer::groupsDrawn();
+    auto frames = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60) {
+            advance(1.0 / 60);
+            harness.compositor().renderIfNeeded();
+        }
+    };
+    page->show();
+    frames(0.3);
+    // Half way through the drop-in the shade darkens what lies beside the panel.
+    const double alpha = page->shade->presentationAlpha();
+    ASSERT_GT(alpha, 0.1);
+    ASSERT_LT(alpha, 0.6);
+    const auto shot = harness.screenshot();
+    EXPECT_NEAR(shot->pixelAt(20, 20).r, 255 * (1 - alpha), 2);
+    frames(0.4);
+    finishLoad();
+    frames(1.5); // the sweep fades, the cover swings open
+    ASSERT_TRUE(page->isOpen());
+    page->close();
+    frames(1.5);
+    EXPECT_EQ(delegate->closes, 1);
+    EXPECT_EQ(pf::ViewRenderer::groupsDrawn(), layers);
 }
 
 TEST_F(PromoleafPageTest, TouchesOnTheEdgeStayAndOnePointBeyondCloses) {

@@ -4,6 +4,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewRenderer.h"
 #include "tests/support/HeadlessHarness.h"
 #include "tests/support/ManualRunLoop.h"
 #include "tests/support/TestImages.h"
@@ -138,6 +139,41 @@ TEST_P(CompositorTest, GroupOpacityFadesOverlapsAsOne) {
     // Where the two overlap it is no darker than where only one is.
     EXPECT_NEAR(at(shot, 50, 50).r, at(shot, 10, 10).r, 1);
     EXPECT_NEAR(at(shot, 10, 10).r, 127, 2);
+}
+
+TEST_P(CompositorTest, AFadingPlainViewNeedsNoLayerAndLooksAsInOne) {
+    const std::vector<Color> colours = {Color::blackColor(), Color::colorWithWhite(0.11, 0.73),
+                                        Color(0.8, 0.3, 0.2, 0.9)};
+    for (const Color& colour : colours) {
+        for (double alpha : {0.05, 0.33, 0.5, 0.7, 0.97}) {
+            auto shot = [&](bool inLayer, Rect frame) {
+                harness.root().setBackgroundColor(Color(0.37, 0.62, 0.81));
+                auto shade = std::make_shared<View>(frame);
+                shade->setBackgroundColor(colour);
+                shade->setAlpha(alpha);
+                if (inLayer) { // an empty subview: now the view fades as a layer
+                    shade->addSubview(std::make_shared<View>(Rect(0, 0, 1, 1)));
+                }
+                harness.root().addSubview(shade);
+                const uint64_t before = ViewRenderer::groupsDrawn();
+                auto image = harness.screenshot();
+                const uint64_t layers = ViewRenderer::groupsDrawn() - before;
+                shade->removeFromSuperview();
+                return std::make_pair(image, layers);
+            };
+            const Rect whole(0, 0, 768, 1024);
+            const auto [plain, plainLayers] = shot(false, whole);
+            const auto [layered, layeredLayers] = shot(true, whole);
+            EXPECT_EQ(plainLayers, 0u);
+            EXPECT_EQ(layeredLayers, 1u);
+            for (const Point p : {Point{10, 10}, Point{400, 600}, Point{767, 1023}}) {
+                EXPECT_EQ(at(plain, p.x, p.y), at(layered, p.x, p.y)) << alpha;
+            }
+            // Partly covered pixels at its edges would round otherwise: such a view keeps
+            // its layer.
+            EXPECT_EQ(shot(false, Rect(10.25, 10, 100, 100)).second, 1u);
+        }
+    }
 }
 
 TEST_P(CompositorTest, PatternColouredTextAndShadow) {

@@ -145,6 +145,10 @@ TEST_P(DamageTest, EveryStepMatchesAFullRedraw) {
     shadowed->setShadowColor(Color::blackColor());
     shadowed->setShadowOffset({30, 30});
     root.addSubview(shadowed);
+    auto shade = std::make_shared<View>(Rect(100, 480, 300, 260)); // plain: fades in one fill
+    shade->setBackgroundColor(Color::colorWithWhite(0.1, 0.9));
+    shade->setAlpha(0.4);
+    root.addSubview(shade);
     std::shared_ptr<View> extra;
 
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
@@ -227,6 +231,11 @@ TEST_P(DamageTest, EveryStepMatchesAFullRedraw) {
              b->setCenter({40, 150});
          }},
         {"the group fades", [&] { group->setAlpha(0.35); }},
+        {"the shade fades (animated)",
+         [&] {
+             animate(0.5, [&] { shade->setAlpha(0.8); });
+             harness.advance(0.2);
+         }},
         {"a colour animates",
          [&] {
              animate(0.5, [&] { tokens[4]->setBackgroundColor(Color::blueColor()); });
