@@ -142,7 +142,9 @@ public:
 
     bool started() const { return pid_ > 0; }
     // The window is open: SDL has set its handler for SIGTERM.
-    bool windowOpen() const { return pid_ > 0 && catches(pid_, SIGTERM); }
+    bool windowOpen() const { return catchesSignal(SIGTERM); }
+    // SDL takes SIGTERM and SIGINT as it starts, SIGHUP is taken just after.
+    bool catchesSignal(int number) const { return pid_ > 0 && catches(pid_, number); }
     bool running() {
         if (pid_ <= 0) {
             return false;
@@ -259,7 +261,7 @@ TEST(ProgramLifeTest, TerminateInterruptAndHangupQuitThroughTheWindowAndKeepTheF
         ASSERT_TRUE(home.made());
         ProgramRun run(home, 300, "signal");
         ASSERT_TRUE(run.started());
-        ASSERT_TRUE(eventually([&] { return run.windowOpen() || !run.running(); }));
+        ASSERT_TRUE(eventually([&] { return run.catchesSignal(number) || !run.running(); }));
         ASSERT_TRUE(run.running()) << "it ended early; it said:\n" << run.errors();
         run.signal(number);
         const std::optional<int> status = run.waitForEnd();
