@@ -35,8 +35,7 @@ bool PawnfareViewController::willFigureKickPlayerWithSteps(FigurcaView* token, i
                                               currentPlayerIndex);
 }
 
-bool PawnfareViewController::willFigureGoToEndKrogecWithSteps(FigurcaView* token,
-                                                              int steps) const {
+bool PawnfareViewController::willFigureGoToEndKrogecWithSteps(FigurcaView* token, int steps) const {
     return token && rules::walkEndsInHomePath(liveBoard(), token->player, token->figurca - 1, steps,
                                               currentPlayerIndex);
 }

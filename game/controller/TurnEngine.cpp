@@ -28,7 +28,9 @@ constexpr int kTwoPlayersTag = 102;
 constexpr int kContinueTag = 103;
 constexpr int kResumeTag = 101;
 
-std::string localized(const char* key) { return pf::localizedString(key); }
+std::string localized(const char* key) {
+    return pf::localizedString(key);
+}
 
 std::array<int, 4> contestTable(const std::vector<int>& entries) {
     std::array<int, 4> table{-1, -1, -1, -1};
@@ -52,8 +54,8 @@ void PawnfareViewController::startButtonClickEvent(pf::Control*, unsigned) {
                 pf::AlertAction::create(localized("OK"), pf::AlertActionStyle::Default));
             presentViewController(alert, true, nullptr);
         } else {
-            auto alert = pf::AlertView::create("", localized("__two_players__"), this,
-                                               localized("OK"));
+            auto alert =
+                pf::AlertView::create("", localized("__two_players__"), this, localized("OK"));
             alert->setTag(kTwoPlayersTag);
             alert->show();
         }
@@ -364,11 +366,12 @@ void PawnfareViewController::wonDialogClosed() {
         if (pf::AlertController::isAvailable()) {
             auto alert = pf::AlertController::create("", localized("__continue_game__"),
                                                      pf::AlertControllerStyle::Alert);
-            alert->addAction(pf::AlertAction::create(localized("Yes"), pf::AlertActionStyle::Default,
+            alert->addAction(pf::AlertAction::create(localized("Yes"),
+                                                     pf::AlertActionStyle::Default,
                                                      [answer](pf::AlertAction&) { answer(true); }));
-            alert->addAction(pf::AlertAction::create(localized("No"),
-                                                     pf::AlertActionStyle::Destructive,
-                                                     [answer](pf::AlertAction&) { answer(false); }));
+            alert->addAction(
+                pf::AlertAction::create(localized("No"), pf::AlertActionStyle::Destructive,
+                                        [answer](pf::AlertAction&) { answer(false); }));
             presentViewController(alert, true, nullptr);
         } else {
             auto alert = pf::AlertView::create("", localized("__continue_game__"), this,

@@ -105,8 +105,8 @@ std::shared_ptr<Image> WebView::decodeImage(const std::vector<uint8_t>& bytes) {
         if (std::max(width, height) > kMaxKeptImageSide) {
             // Drawing a huge picture small costs a pass over all its pixels every time.
             cairo_surface_t* smaller = scaledDown(surface, kMaxKeptImageSide);
-            image = std::make_shared<Image>(
-                smaller, double(cairo_image_surface_get_width(smaller)) / width);
+            image = std::make_shared<Image>(smaller,
+                                            double(cairo_image_surface_get_width(smaller)) / width);
             cairo_surface_destroy(smaller);
         } else {
             image = std::make_shared<Image>(surface, 1.0);
@@ -237,9 +237,8 @@ void WebView::startLoad(const URLRequest& request) {
             self->failLoad(generation, response.error);
             return;
         }
-        self->parseDocument(std::make_shared<const std::string>(response.body.begin(),
-                                                                response.body.end()),
-                            url);
+        self->parseDocument(
+            std::make_shared<const std::string>(response.body.begin(), response.body.end()), url);
     });
 }
 
@@ -291,7 +290,8 @@ void WebView::parseDocument(std::shared_ptr<const std::string> html, const std::
 }
 
 void WebView::showLayout(std::shared_ptr<HtmlLayout> layout) {
-    HtmlLayoutWorker::shared().dispose(documentView_->setLayout(std::move(layout), visibleHeight()));
+    HtmlLayoutWorker::shared().dispose(
+        documentView_->setLayout(std::move(layout), visibleHeight()));
     const int width = documentView_->laidOutWidth();
     scrollView_->setContentSize(Size{double(width), double(documentView_->documentHeight())});
     const Point most = scrollView_->maximumContentOffset();

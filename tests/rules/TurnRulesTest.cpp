@@ -1,6 +1,6 @@
+#include "game/rules/TurnRules.h"
 #include "game/rules/ComputerScore.h"
 #include "game/rules/DiceFaces.h"
-#include "game/rules/TurnRules.h"
 #include "tests/rules/RulesTestLayout.h"
 
 #include <gtest/gtest.h>
@@ -38,18 +38,14 @@ TEST_P(ExtraThrows, OnlyWithEverythingInTheYardOrClosedUpAtTheFarEnd) {
         << GetParam().tokens;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExtraThrows,
-                         ::testing::Values(ExtraThrowCase{"yyyy", true},
-                                           ExtraThrowCase{"4yyy", true},
-                                           ExtraThrowCase{"34yr", true},
-                                           ExtraThrowCase{"234y", true},
-                                           ExtraThrowCase{"234r", true},
-                                           ExtraThrowCase{"14yy", false},
-                                           ExtraThrowCase{"3yyy", false},
-                                           ExtraThrowCase{"ryyy", false},
-                                           ExtraThrowCase{"rrrr", false},
-                                           ExtraThrowCase{"24yy", false}),
-                         [](const auto& param) { return std::string(param.param.tokens); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExtraThrows,
+    ::testing::Values(ExtraThrowCase{"yyyy", true}, ExtraThrowCase{"4yyy", true},
+                      ExtraThrowCase{"34yr", true}, ExtraThrowCase{"234y", true},
+                      ExtraThrowCase{"234r", true}, ExtraThrowCase{"14yy", false},
+                      ExtraThrowCase{"3yyy", false}, ExtraThrowCase{"ryyy", false},
+                      ExtraThrowCase{"rrrr", false}, ExtraThrowCase{"24yy", false}),
+    [](const auto& param) { return std::string(param.param.tokens); });
 
 struct NextSeatCase {
     const char* what;
@@ -249,14 +245,22 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ComputerScores,
     ::testing::Values(
         ScoreCase{"a dark token", {{{1, 0}, {5, 0}}}, 0, 3, false, rules::kScoreNotLegal},
-        ScoreCase{"taking out, even onto an opponent", {{{2, 0}, {0, 0}}}, 1, 6, true,
+        ScoreCase{"taking out, even onto an opponent",
+                  {{{2, 0}, {0, 0}}},
+                  1,
+                  6,
+                  true,
                   rules::kScoreTakeOut},
         ScoreCase{"a kick", {{{1, 0}, {5, 0}}, {{3, 1}, {8, 0}}}, 0, 3, true, rules::kScoreKick},
-        ScoreCase{"into the own home path", {{{1, 0}, {46, 0}}}, 0, 3, true,
-                  rules::kScoreIntoHomePath},
-        ScoreCase{"leaving the own entry", {{{1, 0}, {0, 0}}}, 0, 2, true,
-                  rules::kScoreLeaveOwnEntry},
-        ScoreCase{"leaving another seat's entry", {{{1, 0}, {12, 0}}}, 0, 2, true,
+        ScoreCase{
+            "into the own home path", {{{1, 0}, {46, 0}}}, 0, 3, true, rules::kScoreIntoHomePath},
+        ScoreCase{
+            "leaving the own entry", {{{1, 0}, {0, 0}}}, 0, 2, true, rules::kScoreLeaveOwnEntry},
+        ScoreCase{"leaving another seat's entry",
+                  {{{1, 0}, {12, 0}}},
+                  0,
+                  2,
+                  true,
                   rules::kScoreLeaveOtherEntry},
         ScoreCase{"anything else", {{{1, 0}, {5, 0}}}, 0, 2, true, rules::kScoreOrdinary}),
     [](const auto& param) { return std::to_string(param.index); });
