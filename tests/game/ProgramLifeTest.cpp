@@ -7,6 +7,7 @@
 #include "game/rules/SavedRecord.h"
 #include "platform/foundation/InstanceLock.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/game/ChildEnvironment.h"
 #include "tests/game/RecordDefaults.h"
 #include "tests/game/SampleSavedRecords.h"
 
@@ -96,27 +97,12 @@ class ProgramRun {
 public:
     ProgramRun(const Home& home, double exitAfter, const std::string& name) {
         errorsPath_ = home.root() + "/" + name + ".err";
-        std::vector<std::string> variables;
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string text = *entry;
-            if (!text.starts_with("XDG_") && !text.starts_with("HOME=") &&
-                !text.starts_with("DISPLAY=") && !text.starts_with("WAYLAND_DISPLAY=") &&
-                !text.starts_with("SDL_") && !text.starts_with("PAWNFARE_EXIT_AFTER=")) {
-                variables.push_back(text);
-            }
-        }
-        variables.push_back("XDG_CONFIG_HOME=" + home.root() + "/config");
-        variables.push_back("XDG_STATE_HOME=" + home.root() + "/state");
-        variables.push_back("XDG_DATA_HOME=" + home.root() + "/data");
-        variables.push_back("HOME=" + home.root());
+        std::vector<std::string> variables = environmentAtHome(
+            home.root(), {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_", "PAWNFARE_EXIT_AFTER="});
         variables.push_back("SDL_VIDEODRIVER=offscreen");
         variables.push_back("SDL_AUDIODRIVER=dummy");
         variables.push_back("PAWNFARE_EXIT_AFTER=" + std::to_string(exitAfter));
-        std::vector<char*> envp;
-        for (std::string& text : variables) {
-            envp.push_back(text.data());
-        }
-        envp.push_back(nullptr);
+        std::vector<char*> envp = spawnEnvironment(variables);
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);

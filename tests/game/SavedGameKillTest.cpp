@@ -8,6 +8,7 @@
 #include "game/rules/GameState.h"
 #include "game/rules/SavedRecord.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/game/ChildEnvironment.h"
 #include "tests/game/RecordDefaults.h"
 
 #include <gtest/gtest.h>
@@ -76,22 +77,8 @@ struct Lane {
 };
 
 pid_t spawnChild(const Lane& lane) {
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        if (!text.starts_with("XDG_") && !text.starts_with("HOME=")) {
-            variables.push_back(text);
-        }
-    }
-    variables.push_back("XDG_CONFIG_HOME=" + lane.folder + "/config");
-    variables.push_back("XDG_STATE_HOME=" + lane.folder + "/state");
-    variables.push_back("XDG_DATA_HOME=" + lane.folder + "/data");
-    variables.push_back("HOME=" + lane.folder);
-    std::vector<char*> envp;
-    for (std::string& text : variables) {
-        envp.push_back(text.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<std::string> variables = environmentAtHome(lane.folder);
+    std::vector<char*> envp = spawnEnvironment(variables);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
