@@ -8,8 +8,6 @@
 
 namespace pf::test {
 
-namespace {
-
 std::string repeated(const std::string& piece, int count) {
     std::string out;
     out.reserve(piece.size() * size_t(count));
@@ -18,6 +16,8 @@ std::string repeated(const std::string& piece, int count) {
     }
     return out;
 }
+
+namespace {
 
 size_t statusField(const char* field) {
     std::ifstream status("/proc/self/status");

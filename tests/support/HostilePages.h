@@ -18,6 +18,9 @@ struct HostilePage {
 // 4 MiB body cap); `rows` sets the long table's length.
 std::vector<HostilePage> hostilePages(int rows = 60000);
 
+// `piece` written `count` times over.
+std::string repeated(const std::string& piece, int count);
+
 // Pictures a page names under this path are served as one pixel (solidPng(1, 1)).
 inline constexpr const char* kTinyImagePrefix = "/tiny/";
 

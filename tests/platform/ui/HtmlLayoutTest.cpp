@@ -2,6 +2,7 @@
 
 #include "platform/ui/HtmlContainer.h"
 #include "platform/ui/HtmlLimiter.h"
+#include "tests/support/HostilePages.h"
 
 #include <litehtml.h>
 
@@ -12,13 +13,7 @@
 namespace pf {
 namespace {
 
-std::string repeated(const std::string& piece, int count) {
-    std::string out;
-    for (int i = 0; i < count; ++i) {
-        out += piece;
-    }
-    return out;
-}
+using test::repeated;
 
 int floatsIn(const litehtml::element::ptr& el) {
     int count = el->get_float() != litehtml::float_none ? 1 : 0;

@@ -9,13 +9,7 @@
 namespace pf {
 namespace {
 
-std::string repeated(const std::string& piece, int count) {
-    std::string out;
-    for (int i = 0; i < count; ++i) {
-        out += piece;
-    }
-    return out;
-}
+using test::repeated;
 
 size_t occurrences(const std::string& text, const std::string& piece) {
     size_t count = 0;
