@@ -2,7 +2,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
-#include "tests/support/TestImages.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -18,6 +17,25 @@
 namespace {
 
 using namespace pf;
+
+// The bench ships with the game's tools, so it draws its own pictures rather than
+// borrowing the test harness's.
+std::shared_ptr<Image> backgroundImage(double scale) {
+    const int width = static_cast<int>(768 * scale);
+    const int height = static_cast<int>(1024 * scale);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(s);
+    cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, width, height);
+    cairo_pattern_add_color_stop_rgb(shade, 0, 0.2, 0.5, 0.2);
+    cairo_pattern_add_color_stop_rgb(shade, 1, 0.9, 0.8, 0.3);
+    cairo_set_source(cr, shade);
+    cairo_paint(cr);
+    cairo_pattern_destroy(shade);
+    cairo_destroy(cr);
+    auto image = std::make_shared<Image>(s, scale);
+    cairo_surface_destroy(s);
+    return image;
+}
 
 std::shared_ptr<Image> discImage(double scale) {
     const int px = static_cast<int>(40 * scale);
@@ -37,8 +55,7 @@ std::shared_ptr<Image> discImage(double scale) {
 std::shared_ptr<View> boardScene(double scale) {
     auto root = std::make_shared<View>(Rect(0, 0, 768, 1024));
     auto background = std::make_shared<ImageView>(Rect(0, 0, 768, 1024));
-    background->setImage(
-        test::gradientImage({768, 1024}, scale, Color(0.2, 0.5, 0.2), Color(0.9, 0.8, 0.3)));
+    background->setImage(backgroundImage(scale));
     root->addSubview(background);
     const auto disc = discImage(scale);
     for (int i = 0; i < 100; ++i) {

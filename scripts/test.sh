@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, then the same tests again in an
-# address + undefined-behaviour sanitizer build.
+# Builds and starts the game as the play command does, then builds everything and
+# runs every test, then the same tests again in an address + undefined-behaviour
+# sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -13,6 +14,19 @@ run_suite() {
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure --no-tests=error
 }
+
+# The README's other command, as a new user runs it: its own build with the tests off,
+# then the game, offscreen in a throwaway home, until its exit timer ends it.
+echo "== the play command: its build, then the game offscreen until its exit timer =="
+play_home=$(mktemp -d)
+trap 'rm -rf "$play_home"' EXIT
+if ! env -u DISPLAY -u WAYLAND_DISPLAY HOME="$play_home" XDG_CONFIG_HOME="$play_home/config" \
+  XDG_STATE_HOME="$play_home/state" XDG_DATA_HOME="$play_home/data" \
+  SDL_VIDEODRIVER=offscreen PAWNFARE_EXIT_AFTER=3 ./scripts/play.sh; then
+  echo "test.sh: the play command failed" >&2
+  exit 1
+fi
+echo "the play command: built and ran, exit status 0"
 
 # Line tables are all a failing test or a sanitizer's stack needs; full debug
 # information makes both builds about a quarter slower. -Og keeps the sanitizer
