@@ -3,7 +3,7 @@
 # a highlighted button; the screenshot must show the glowing button, a click on
 # it must open the page with its text drawn in the panel, and a click outside
 # the panel must close it again.
-# Usage: promotion_window.sh PAWNFARE PAGE_SERVER [SHOT_PREFIX]
+# Usage: promotion_window.sh PAWNFARE PAGE_SERVER [SHOTS_FOLDER]
 set -euo pipefail
 
 exe=$1
@@ -11,10 +11,8 @@ page_server=$2
 testName="promotion window"
 # shellcheck source=SCRIPTDIR/../support/window_driver.sh
 source "$(dirname "$0")/../support/window_driver.sh"
-prefix=${3:-$work/promotion}
-shots=$(dirname "$prefix")
-mkdir -p "$shots"
-name=$(basename "$prefix")
+shotsIn "${3:-}"
+name=promotion
 server_pid=""
 moreCleanup() {
     if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
@@ -82,7 +80,7 @@ PLIST
     echo "  (checked $(secondsSince "$startedAt") s after the start; the exit timer is at $exitAfter s)"
     programEndedWell || failed=1
     if [ "$failed" -ne 0 ]; then
-        [ -n "${shotArgument:-}" ] || cp "$prefix-open.png" /tmp/promotion-window-failed.png
+        [ -n "${shotArgument:-}" ] || cp "$(image "$name-open")" /tmp/promotion-window-failed.png
         exit 1
     fi
 }
