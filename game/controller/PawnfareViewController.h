@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class BoardLists;
 class Dice3D;
 class FigurcaView;
 class InfoView;
@@ -202,7 +203,16 @@ public:
     std::shared_ptr<int> promoleafLifetime = std::make_shared<int>(0);
 
 private:
+    // The board's build, in the order its views are stacked.
     bool buildBoard(pf::View& board);
+    void addYardCircles(pf::View& board, const BoardLists& lists);
+    void addCircleArray(pf::View& board, const BoardLists& lists);
+    void addPlayer(pf::View& board, int seat);
+    void addYardToken(pf::View& board, PlayerRecord& record, int seat, int n);
+    void numberCircleArray();
+    void addBoardButtons(pf::View& board);
+    void addDiceTray(pf::View& board);
+    void addManualDicePanel(pf::View& board);
     std::shared_ptr<pf::Button> makeBoardButton(const pf::Rect& frame, const std::string& normal,
                                                 const std::string& highlighted);
     // The 3D die view's operations, kept in Dice.cpp with the die.
