@@ -29,8 +29,9 @@ class PlayerRecord;
 class Promoleaf;
 class WonDialog;
 namespace rules {
+struct ContestStep;
 struct TokenRef;
-}
+} // namespace rules
 
 // The one game controller: it builds the board, answers the board's questions
 // and runs the game. Its code is split by concern over several files:
@@ -235,6 +236,15 @@ private:
     std::weak_ptr<PawnfareViewController> weakSelf_;
     // Runs op after seconds on the main run loop while the controller lives.
     void performAfter(double seconds, void (PawnfareViewController::*op)());
+    // The steps of processState.
+    void showStartButton();
+    void disablePlates();
+    void glowCurrentPlate(const PlayerRecord* current);
+    rules::ContestStep judgeContest();
+    void announceContestWinner(int winner);
+    void askForContestThrow(const PlayerRecord* current, bool currentIsHuman);
+    void askForThrow(const PlayerRecord* current, bool currentIsHuman);
+    void awaitTokenChoice(bool currentIsHuman);
     void startAutomaticThrowIfDue(bool currentIsHuman);
     void evaluateThrow(bool throwerIsHuman);
     void continueQuestionAnswered(bool playOn);
