@@ -84,7 +84,19 @@ bool PawnfareViewController::buildBoard(pf::View& board) {
         return false;
     }
     const BoardLists& lists = *loaded.lists;
+    addYardCircles(board, lists);
+    addCircleArray(board, lists);
+    for (int seat = 1; seat <= BoardLists::kSeats; ++seat) {
+        addPlayer(board, seat);
+    }
+    numberCircleArray();
+    addBoardButtons(board);
+    addDiceTray(board);
+    addManualDicePanel(board);
+    return true;
+}
 
+void PawnfareViewController::addYardCircles(pf::View& board, const BoardLists& lists) {
     for (const auto& yard : lists.yards) {
         std::vector<std::shared_ptr<KrogecView>> seatCircles;
         for (const BoardCircleEntry& spec : yard) {
@@ -94,7 +106,9 @@ bool PawnfareViewController::buildBoard(pf::View& board) {
         }
         krogciStart.push_back(std::move(seatCircles));
     }
+}
 
+void PawnfareViewController::addCircleArray(pf::View& board, const BoardLists& lists) {
     for (const BoardCircleEntry& spec : lists.circles) {
         auto circle = makeCircle(spec, this);
         circle->moveAside = {static_cast<float>(spec.moveAsideWidth),
@@ -102,48 +116,59 @@ bool PawnfareViewController::buildBoard(pf::View& board) {
         krogci.push_back(circle);
         board.addSubview(circle);
     }
+}
 
-    for (int seat = 1; seat <= BoardLists::kSeats; ++seat) {
-        auto record = std::make_shared<PlayerRecord>();
-        auto plate = std::make_shared<PlayerView>(seat, this);
-        record->plate = plate;
-        record->isActive = false;
-        record->isHuman = true;
-        record->kickOffCounter = 0;
-        record->lastFigureUsed = nullptr;
-        plate->isHuman = true;
-        board.addSubview(plate);
+// The seat's record and plate, and its tokens hidden in its yard until it joins a game.
+void PawnfareViewController::addPlayer(pf::View& board, int seat) {
+    auto record = std::make_shared<PlayerRecord>();
+    auto plate = std::make_shared<PlayerView>(seat, this);
+    record->plate = plate;
+    record->isActive = false;
+    record->isHuman = true;
+    record->kickOffCounter = 0;
+    record->lastFigureUsed = nullptr;
+    plate->isHuman = true;
+    board.addSubview(plate);
 
-        for (int n = 1; n <= BoardLists::kYardSlots; ++n) {
-            const std::shared_ptr<KrogecView>& yard = krogciStart[seat - 1][n - 1];
-            yard->loadImages();
-            auto token = std::make_shared<FigurcaView>(
-                pf::Rect{yard->frame().origin, {kCircleSize, kCircleSize}});
-            token->mainView = this;
-            token->startPosition = n;
-            token->setHidden(true);
-            token->_id = TextFormat::concat("p", seat, ".", n);
-            token->krogecId = yard->_id;
-            token->krogecIndex = yard->arrayIndex;
-            token->krogec = yard;
-            token->figureRotation = 0;
-            token->player = seat;
-            token->figurca = n;
-            token->isHuman = true;
-            record->figures.push_back(token);
-            board.addSubview(token);
-        }
-
-        record->name = defaultNameForPlayer(seat);
-        players.push_back(record);
-        plate->leaveGame();
+    for (int n = 1; n <= BoardLists::kYardSlots; ++n) {
+        addYardToken(board, *record, seat, n);
     }
 
+    record->name = defaultNameForPlayer(seat);
+    players.push_back(record);
+    plate->leaveGame();
+}
+
+// Token n of the seat, on yard circle n of the seat.
+void PawnfareViewController::addYardToken(pf::View& board, PlayerRecord& record, int seat, int n) {
+    const std::shared_ptr<KrogecView>& yard = krogciStart[seat - 1][n - 1];
+    yard->loadImages();
+    auto token =
+        std::make_shared<FigurcaView>(pf::Rect{yard->frame().origin, {kCircleSize, kCircleSize}});
+    token->mainView = this;
+    token->startPosition = n;
+    token->setHidden(true);
+    token->_id = TextFormat::concat("p", seat, ".", n);
+    token->krogecId = yard->_id;
+    token->krogecIndex = yard->arrayIndex;
+    token->krogec = yard;
+    token->figureRotation = 0;
+    token->player = seat;
+    token->figurca = n;
+    token->isHuman = true;
+    record.figures.push_back(token);
+    board.addSubview(token);
+}
+
+void PawnfareViewController::numberCircleArray() {
     for (size_t j = 0; j < krogci.size(); ++j) {
         krogci[j]->arrayIndex = static_cast<int>(j);
         krogci[j]->loadImages();
     }
+}
 
+// Start, die, settings and promotion buttons, in this stacking order.
+void PawnfareViewController::addBoardButtons(pf::View& board) {
     startButton = makeBoardButton({318, 441, 132, 132}, "Start.png", "Start_press.png");
     startButton->addTarget(
         [this](pf::Control& sender) {
@@ -171,12 +196,17 @@ bool PawnfareViewController::buildBoard(pf::View& board) {
     promoleafButton->addTarget([this] { promoleafButtonAction(); }, pf::ControlEventTouchUpInside);
     promoleafButton->setHidden(true);
     board.addSubview(promoleafButton);
+}
 
+// The tray and, above it, the 3D die.
+void PawnfareViewController::addDiceTray(pf::View& board) {
     diceBoard = std::make_shared<pf::ImageView>(pf::Rect{159, 287, 450, 450});
     diceBoard->setHidden(true);
     board.addSubview(diceBoard);
     createDice3DView(board);
+}
 
+void PawnfareViewController::addManualDicePanel(pf::View& board) {
     customDiceView = std::make_shared<pf::View>(pf::Rect{186, 310, 396, 396});
     customDiceViewBg = std::make_shared<pf::ImageView>(pf::Rect{0, 0, 396, 396});
     customDiceView->addSubview(customDiceViewBg);
@@ -199,7 +229,6 @@ bool PawnfareViewController::buildBoard(pf::View& board) {
     customDiceView->setUserInteractionEnabled(true);
     customDiceView->setHidden(true);
     board.addSubview(customDiceView);
-    return true;
 }
 
 void PawnfareViewController::reloadTheme() {

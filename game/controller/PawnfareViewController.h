@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class BoardLists;
 class Dice3D;
 class FigurcaView;
 class InfoView;
@@ -28,8 +29,9 @@ class PlayerRecord;
 class Promoleaf;
 class WonDialog;
 namespace rules {
+struct ContestStep;
 struct TokenRef;
-}
+} // namespace rules
 
 // The one game controller: it builds the board, answers the board's questions
 // and runs the game. Its code is split by concern over several files:
@@ -202,7 +204,16 @@ public:
     std::shared_ptr<int> promoleafLifetime = std::make_shared<int>(0);
 
 private:
+    // The board's build, in the order its views are stacked.
     bool buildBoard(pf::View& board);
+    void addYardCircles(pf::View& board, const BoardLists& lists);
+    void addCircleArray(pf::View& board, const BoardLists& lists);
+    void addPlayer(pf::View& board, int seat);
+    void addYardToken(pf::View& board, PlayerRecord& record, int seat, int n);
+    void numberCircleArray();
+    void addBoardButtons(pf::View& board);
+    void addDiceTray(pf::View& board);
+    void addManualDicePanel(pf::View& board);
     std::shared_ptr<pf::Button> makeBoardButton(const pf::Rect& frame, const std::string& normal,
                                                 const std::string& highlighted);
     // The 3D die view's operations, kept in Dice.cpp with the die.
@@ -225,6 +236,15 @@ private:
     std::weak_ptr<PawnfareViewController> weakSelf_;
     // Runs op after seconds on the main run loop while the controller lives.
     void performAfter(double seconds, void (PawnfareViewController::*op)());
+    // The steps of processState.
+    void showStartButton();
+    void disablePlates();
+    void glowCurrentPlate(const PlayerRecord* current);
+    rules::ContestStep judgeContest();
+    void announceContestWinner(int winner);
+    void askForContestThrow(const PlayerRecord* current, bool currentIsHuman);
+    void askForThrow(const PlayerRecord* current, bool currentIsHuman);
+    void awaitTokenChoice(bool currentIsHuman);
     void startAutomaticThrowIfDue(bool currentIsHuman);
     void evaluateThrow(bool throwerIsHuman);
     void continueQuestionAnswered(bool playOn);

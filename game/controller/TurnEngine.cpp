@@ -92,47 +92,23 @@ void PawnfareViewController::processState() {
     if (players.empty()) {
         return; // no board
     }
+    // Taken before the step: the delays below keep the thrower's pace when the turn passes.
     const PlayerRecord* current = player(currentPlayerIndex);
     const bool currentIsHuman = current && current->isHuman;
 
     if (gameState == GameStateSetup) {
-        centerButton->setHidden(true);
-        startButton->setHidden(false);
+        showStartButton();
         updateTvFocus();
         return;
     }
-    for (const auto& record : players) {
-        record->plate->setEnabled(false);
-    }
+    disablePlates();
 
     switch (gameState) {
     case GameStateHighestDie: {
-        for (const auto& record : players) {
-            record->plate->stopGlowing();
-        }
-        if (current) {
-            current->plate->startGlowing();
-        }
-        const rules::ContestStep step = rules::contestStep(contestTable(playersHighDices),
-                                                           currentPlayerIndex, roundStartPlayer);
-        if (step.judged) {
-            playersHighDices.assign(step.table.begin(), step.table.end());
-        }
+        glowCurrentPlate(current);
+        const rules::ContestStep step = judgeContest();
         if (step.winner > 0) {
-            gameState = GameStateThrow;
-            const bool turnChanges = currentPlayerIndex != step.winner;
-            currentPlayerIndex = step.winner;
-            const std::string text =
-                TextFormat::withString(localized("%@ begins"), player(step.winner)->name);
-            for (const auto& record : players) {
-                record->plate->displayStatusMessageForSeconds(text, 3);
-            }
-            if (observer) {
-                observer->contestDecided(step.winner);
-                if (turnChanges) {
-                    observer->turnChanged(step.winner);
-                }
-            }
+            announceContestWinner(step.winner);
             processState();
             return;
         }
@@ -141,42 +117,14 @@ void PawnfareViewController::processState() {
             processState();
             return;
         }
-        for (const auto& record : players) {
-            if (record.get() != current) {
-                record->plate->removeStatusMessage();
-            }
-        }
-        current->plate->displayStatusMessageForSeconds(localized("throw for highest dice"), 0);
-        updateCenterButton();
-        throwWanted_ = !throwRunning_;
-        startAutomaticThrowIfDue(currentIsHuman);
+        askForContestThrow(current, currentIsHuman);
         break;
     }
     case GameStateThrow:
-        // A throw already asked for or under way keeps this step's one value.
-        if (waitingForAutoThrow || throwRunning_) {
-            break;
-        }
-        saveGameState();
-        current->plate->displayStatusMessageForSeconds(localized("throw dice"), 0);
-        for (const auto& record : players) {
-            record->plate->stopGlowing();
-        }
-        current->plate->startGlowing();
-        updateCenterButton();
-        throwWanted_ = true;
-        startAutomaticThrowIfDue(currentIsHuman);
+        askForThrow(current, currentIsHuman);
         break;
     case GameStateChooseToken:
-        // While a chosen move runs, the record would hold its advanced places with
-        // the old throw; the evaluation's save already covers resuming.
-        if (moveInFlight_) {
-            break;
-        }
-        saveGameState();
-        if (!currentIsHuman) {
-            performAfter(kChooseDelay, &PawnfareViewController::computerChooseFigure);
-        }
+        awaitTokenChoice(currentIsHuman);
         break;
     case GameStateDiceThrown:
         evaluateThrow(currentIsHuman);
@@ -188,6 +136,90 @@ void PawnfareViewController::processState() {
         break;
     }
     updateTvFocus();
+}
+
+void PawnfareViewController::showStartButton() {
+    centerButton->setHidden(true);
+    startButton->setHidden(false);
+}
+
+void PawnfareViewController::disablePlates() {
+    for (const auto& record : players) {
+        record->plate->setEnabled(false);
+    }
+}
+
+void PawnfareViewController::glowCurrentPlate(const PlayerRecord* current) {
+    for (const auto& record : players) {
+        record->plate->stopGlowing();
+    }
+    if (current) {
+        current->plate->startGlowing();
+    }
+}
+
+// Judged each time the turn comes back to the seat that threw first; the table takes the
+// judgement.
+rules::ContestStep PawnfareViewController::judgeContest() {
+    const rules::ContestStep step =
+        rules::contestStep(contestTable(playersHighDices), currentPlayerIndex, roundStartPlayer);
+    if (step.judged) {
+        playersHighDices.assign(step.table.begin(), step.table.end());
+    }
+    return step;
+}
+
+void PawnfareViewController::announceContestWinner(int winner) {
+    gameState = GameStateThrow;
+    const bool turnChanges = currentPlayerIndex != winner;
+    currentPlayerIndex = winner;
+    const std::string text = TextFormat::withString(localized("%@ begins"), player(winner)->name);
+    for (const auto& record : players) {
+        record->plate->displayStatusMessageForSeconds(text, 3);
+    }
+    if (observer) {
+        observer->contestDecided(winner);
+        if (turnChanges) {
+            observer->turnChanged(winner);
+        }
+    }
+}
+
+void PawnfareViewController::askForContestThrow(const PlayerRecord* current, bool currentIsHuman) {
+    for (const auto& record : players) {
+        if (record.get() != current) {
+            record->plate->removeStatusMessage();
+        }
+    }
+    current->plate->displayStatusMessageForSeconds(localized("throw for highest dice"), 0);
+    updateCenterButton();
+    throwWanted_ = !throwRunning_;
+    startAutomaticThrowIfDue(currentIsHuman);
+}
+
+void PawnfareViewController::askForThrow(const PlayerRecord* current, bool currentIsHuman) {
+    // A throw already asked for or under way keeps this step's one value.
+    if (waitingForAutoThrow || throwRunning_) {
+        return;
+    }
+    saveGameState();
+    current->plate->displayStatusMessageForSeconds(localized("throw dice"), 0);
+    glowCurrentPlate(current);
+    updateCenterButton();
+    throwWanted_ = true;
+    startAutomaticThrowIfDue(currentIsHuman);
+}
+
+void PawnfareViewController::awaitTokenChoice(bool currentIsHuman) {
+    // While a chosen move runs, the record would hold its advanced places with
+    // the old throw; the evaluation's save already covers resuming.
+    if (moveInFlight_) {
+        return;
+    }
+    saveGameState();
+    if (!currentIsHuman) {
+        performAfter(kChooseDelay, &PawnfareViewController::computerChooseFigure);
+    }
 }
 
 void PawnfareViewController::startAutomaticThrowIfDue(bool currentIsHuman) {

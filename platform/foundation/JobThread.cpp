@@ -1,6 +1,7 @@
 #include "platform/foundation/JobThread.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace pf {
 
@@ -28,25 +29,44 @@ bool JobThread::isCurrent() const {
     return currentJobThread == this;
 }
 
-void JobThread::submit(std::function<void()> job) {
+bool JobThread::start() {
     std::lock_guard lock(mutex_);
-    if (stopping_) {
-        return;
+    return !stopping_ && startLocked();
+}
+
+bool JobThread::startLocked() {
+    if (started_) {
+        return true;
     }
-    if (!started_) {
-        pthread_attr_t attributes;
-        pthread_attr_init(&attributes);
-        pthread_attr_setstacksize(&attributes, stackBytes_);
-        const int error = pthread_create(&thread_, &attributes, &JobThread::threadMain, this);
-        pthread_attr_destroy(&attributes);
-        if (error != 0) {
-            std::fprintf(stderr, "pawnfare: cannot start the %s thread\n", name_.c_str());
-            return;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, stackBytes_);
+    const int error = pthread_create(&thread_, &attributes, &JobThread::threadMain, this);
+    pthread_attr_destroy(&attributes);
+    if (error != 0) {
+        // Once: an owner may keep asking, every frame.
+        if (!startFailureReported_) {
+            startFailureReported_ = true;
+            std::fprintf(stderr, "pawnfare: cannot start the %s thread: %s\n", name_.c_str(),
+                         std::strerror(error));
         }
-        started_ = true;
+        return false;
     }
-    jobs_.push_back(std::move(job));
-    wake_.notify_one();
+    started_ = true;
+    return true;
+}
+
+bool JobThread::submit(std::function<void()> job) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!stopping_ && startLocked()) {
+            jobs_.push_back(std::move(job));
+            wake_.notify_one();
+            return true;
+        }
+    }
+    job = nullptr; // outside the lock: what it holds may submit work of its own when let go
+    return false;
 }
 
 void JobThread::waitUntilIdle() {

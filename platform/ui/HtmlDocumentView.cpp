@@ -205,7 +205,7 @@ void HtmlDocumentView::submitWanted() {
     wanted_.reset();
     inFlight_ = job;
     std::weak_ptr<View> weak = weak_from_this();
-    HtmlDrawWorker::shared().submit([shown = shown_, job, channel = channel_, weak] {
+    auto drawPicture = [shown = shown_, job, channel = channel_, weak] {
         auto drawing = std::make_unique<Drawing>();
         drawing->area = job.area;
         if (!job.abandoned->load()) {
@@ -234,7 +234,15 @@ void HtmlDocumentView::submitWanted() {
                 self->drawingArrived(std::move(drawing));
             }
         });
-    });
+    };
+    if (!HtmlDrawWorker::shared().submit(std::move(drawPicture))) {
+        inFlight_.reset(); // nothing will arrive: the next frame asks again
+        if (drawingFailedHandler_) {
+            // The handler may replace this layout; nothing of it is used afterwards.
+            std::function<void()> handler = drawingFailedHandler_;
+            handler();
+        }
+    }
 }
 
 void HtmlDocumentView::drawingArrived(std::unique_ptr<Drawing> drawing) {
@@ -265,7 +273,7 @@ void HtmlDocumentView::touchesEnded(Touch& touch) {
     // The page is being drawn: look for the link after the drawing, in the order tapped.
     ++lookupsPending_;
     std::weak_ptr<View> weak = weak_from_this();
-    HtmlDrawWorker::shared().submit([shown = shown_, x, y, channel = channel_, weak] {
+    auto lookUp = [shown = shown_, x, y, channel = channel_, weak] {
         std::string link;
         {
             std::lock_guard guard(shown->inUse);
@@ -277,7 +285,19 @@ void HtmlDocumentView::touchesEnded(Touch& touch) {
                 self->deliverLink(link); // the link tapped, even if the page changed since
             }
         });
-    });
+    };
+    if (!HtmlDrawWorker::shared().submit(std::move(lookUp))) {
+        // No drawing thread runs, so nothing else touches the page: look here.
+        --lookupsPending_;
+        std::unique_lock lock(shown_->inUse);
+        const std::string link = layout_->linkAt(x, y);
+        lock.unlock();
+        deliverLink(link);
+    }
+}
+
+bool HtmlDocumentView::drawingThreadRuns() {
+    return HtmlDrawWorker::shared().start();
 }
 
 void HtmlDocumentView::deliverLink(const std::string& link) {

@@ -42,6 +42,15 @@ public:
     // all of the part in sight that was last drawn.
     bool showsCurrentDrawing() const { return showsCurrent_; }
 
+    // Starts the drawing thread if need be; false when it cannot be started, and the page
+    // cannot be shown.
+    static bool drawingThreadRuns();
+    // Called when a drawing of the page could not be asked for: the drawing thread does not
+    // run. The picture shown stays; a later frame asks again.
+    void setDrawingFailedHandler(std::function<void()> handler) {
+        drawingFailedHandler_ = std::move(handler);
+    }
+
     // Called with the resolved address of a link the person tapped.
     void setLinkHandler(std::function<void(const std::string&)> handler) {
         linkHandler_ = std::move(handler);
@@ -84,6 +93,7 @@ private:
     bool showsCurrent_ = false;
     int renderCount_ = 0;
     std::function<void(const std::string&)> linkHandler_;
+    std::function<void()> drawingFailedHandler_;
 };
 
 } // namespace pf

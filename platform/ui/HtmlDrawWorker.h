@@ -15,15 +15,23 @@ public:
     static constexpr size_t kStackBytes = 64u << 20;
 
     static HtmlDrawWorker& shared();
+    // Lets the shared worker go (the job under way finishes, the others are dropped); the
+    // next one gets a thread of the given stack size. A size the system refuses stands for a
+    // thread that cannot be started.
+    static void resetSharedForTesting(size_t stackBytes = kStackBytes);
 
-    void submit(std::function<void()> job) { thread_.submit(std::move(job)); }
+    // False when the thread cannot be started: the job is dropped on the caller's thread.
+    bool submit(std::function<void()> job) { return thread_.submit(std::move(job)); }
+    // Starts the thread unless it runs already; false when it cannot be started.
+    bool start() { return thread_.start(); }
     // Blocks until every job submitted so far has run (tests and benchmarks).
     void waitUntilIdle() { thread_.waitUntilIdle(); }
     // Whether the calling thread is the drawing worker's.
     static bool isWorkerThread() { return shared().thread_.isCurrent(); }
 
 private:
-    JobThread thread_{"page drawing", kStackBytes};
+    explicit HtmlDrawWorker(size_t stackBytes) : thread_("page drawing", stackBytes) {}
+    JobThread thread_;
 };
 
 } // namespace pf

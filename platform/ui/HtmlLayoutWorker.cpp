@@ -4,6 +4,9 @@
 
 #include <malloc.h>
 
+#include <memory>
+#include <mutex>
+
 namespace pf {
 
 void HtmlWorkTicket::cancel() {
@@ -23,10 +26,37 @@ void HtmlWorkTicket::postToMain(std::function<void()> work) {
     }
 }
 
+namespace {
+
+// Never destroyed: views freed late in the process's exit still hand it their work.
+std::mutex& layoutWorkerMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::unique_ptr<HtmlLayoutWorker>& layoutWorkerSlot() {
+    static auto* slot = new std::unique_ptr<HtmlLayoutWorker>;
+    return *slot;
+}
+
+} // namespace
+
 HtmlLayoutWorker& HtmlLayoutWorker::shared() {
-    // Never destroyed: views freed late in the process's exit still hand it their pages.
-    static HtmlLayoutWorker* worker = new HtmlLayoutWorker;
-    return *worker;
+    std::lock_guard lock(layoutWorkerMutex());
+    auto& slot = layoutWorkerSlot();
+    if (!slot) {
+        slot.reset(new HtmlLayoutWorker(kStackBytes));
+    }
+    return *slot;
+}
+
+void HtmlLayoutWorker::resetSharedForTesting(size_t stackBytes) {
+    std::unique_ptr<HtmlLayoutWorker> old;
+    {
+        std::lock_guard lock(layoutWorkerMutex());
+        old = std::move(layoutWorkerSlot());
+        layoutWorkerSlot().reset(new HtmlLayoutWorker(stackBytes));
+    }
 }
 
 void HtmlLayoutWorker::returnFreeMemory() {

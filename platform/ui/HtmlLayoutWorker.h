@@ -32,10 +32,18 @@ public:
     static constexpr size_t kStackBytes = 64u << 20;
 
     static HtmlLayoutWorker& shared();
+    // Lets the shared worker go (the job under way finishes, the others are dropped); the
+    // next one gets a thread of the given stack size. A size the system refuses stands for a
+    // thread that cannot be started.
+    static void resetSharedForTesting(size_t stackBytes = kStackBytes);
 
-    void submit(std::function<void()> job) { thread_.submit(std::move(job)); }
+    // False when the thread cannot be started: the job is dropped on the caller's thread.
+    bool submit(std::function<void()> job) { return thread_.submit(std::move(job)); }
+    // Starts the thread unless it runs already; false when it cannot be started.
+    bool start() { return thread_.start(); }
     // Frees something on the worker thread, and gives the memory it leaves free back to the
-    // system: a page's many small objects otherwise stay with the process for good.
+    // system: a page's many small objects otherwise stay with the process for good. Without
+    // a thread it is freed here.
     template <typename T> void dispose(std::shared_ptr<T> thing) {
         if (thing) {
             submit([thing = std::move(thing)]() mutable {
@@ -52,9 +60,10 @@ public:
     double busySeconds() const { return thread_.busySeconds(); }
 
 private:
+    explicit HtmlLayoutWorker(size_t stackBytes) : thread_("page layout", stackBytes) {}
     static void returnFreeMemory();
 
-    JobThread thread_{"page layout", kStackBytes};
+    JobThread thread_;
 };
 
 } // namespace pf

@@ -73,6 +73,10 @@ HtmlLayout::Budget budgetOf(const std::shared_ptr<HtmlWorkTicket>& ticket, doubl
     };
 }
 
+// What the delegate hears when a worker thread cannot be started.
+constexpr const char* kCannotLayOut = "the page could not be laid out";
+constexpr const char* kCannotDraw = "the page could not be drawn";
+
 } // namespace
 
 std::optional<std::pair<int, int>> WebView::pngSize(const std::vector<uint8_t>& bytes) {
@@ -139,6 +143,14 @@ void WebView::setUp() {
     addSubview(scrollView_);
     // The document view lives as long as this view; the handler cannot outlive it.
     documentView_->setLinkHandler([this](const std::string& url) { activateLink(url); });
+    // Heard while a frame is drawn: the delegate hears of it after the frame.
+    documentView_->setDrawingFailedHandler([this] {
+        RunLoop::main().post([weak = weak_from_this(), generation = generation_] {
+            if (auto self = std::static_pointer_cast<WebView>(weak.lock())) {
+                self->failLoad(generation, kCannotDraw);
+            }
+        });
+    });
 }
 
 int WebView::visibleWidth() const {
@@ -256,8 +268,8 @@ void WebView::parseDocument(std::shared_ptr<const std::string> html, const std::
     const int width = requestedWidth_, height = visibleHeight();
     const uint64_t generation = generation_;
     std::weak_ptr<View> weak = weak_from_this();
-    HtmlLayoutWorker::shared().submit([ticket = ticket_, weak, html = std::move(html), baseURL,
-                                       width, height, generation, seconds = layoutSeconds_] {
+    auto layOut = [ticket = ticket_, weak, html = std::move(html), baseURL, width, height,
+                   generation, seconds = layoutSeconds_] {
         if (ticket->isCancelled()) {
             return;
         }
@@ -286,7 +298,15 @@ void WebView::parseDocument(std::shared_ptr<const std::string> html, const std::
             }
             self->documentArrived(generation, std::move(layout), std::move(bounded));
         });
-    });
+    };
+    if (!HtmlLayoutWorker::shared().submit(std::move(layOut))) {
+        // Like any failure, on a later turn of the loop.
+        RunLoop::main().post([weak, generation] {
+            if (auto self = std::static_pointer_cast<WebView>(weak.lock())) {
+                self->failLoad(generation, kCannotLayOut);
+            }
+        });
+    }
 }
 
 void WebView::showLayout(std::shared_ptr<HtmlLayout> layout) {
@@ -306,6 +326,11 @@ void WebView::documentArrived(uint64_t generation, std::shared_ptr<HtmlLayout> l
                               std::shared_ptr<const std::string> boundedHtml) {
     if (generation != generation_ || !loading_) {
         HtmlLayoutWorker::shared().dispose(std::move(layout));
+        return;
+    }
+    if (!HtmlDocumentView::drawingThreadRuns()) {
+        HtmlLayoutWorker::shared().dispose(std::move(layout));
+        failLoad(generation, kCannotDraw);
         return;
     }
     boundedHtml_ = std::move(boundedHtml);
@@ -357,7 +382,7 @@ void WebView::imageFetched(uint64_t generation, const std::string& url, HttpResp
     imageBytes_ += charge;
     std::weak_ptr<View> weak = weak_from_this();
     auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(response.body));
-    HtmlLayoutWorker::shared().submit([ticket = ticket_, weak, bytes, url, generation, charge] {
+    auto decode = [ticket = ticket_, weak, bytes, url, generation, charge] {
         if (ticket->isCancelled()) {
             return;
         }
@@ -367,7 +392,10 @@ void WebView::imageFetched(uint64_t generation, const std::string& url, HttpResp
                 self->imageDecoded(generation, url, image, charge);
             }
         });
-    });
+    };
+    if (!HtmlLayoutWorker::shared().submit(std::move(decode))) {
+        failLoad(generation, kCannotLayOut);
+    }
 }
 
 void WebView::imageDecoded(uint64_t generation, const std::string& url,
@@ -404,9 +432,8 @@ void WebView::relayout(bool finishes) {
     const int width = requestedWidth_, height = visibleHeight();
     const uint64_t generation = generation_;
     std::weak_ptr<View> weak = weak_from_this();
-    HtmlLayoutWorker::shared().submit([ticket = ticket_, weak, html = boundedHtml_, base = baseURL_,
-                                       images = images_, width, height, generation, finishes,
-                                       seconds = layoutSeconds_] {
+    auto layOut = [ticket = ticket_, weak, html = boundedHtml_, base = baseURL_, images = images_,
+                   width, height, generation, finishes, seconds = layoutSeconds_] {
         if (ticket->isCancelled()) {
             return;
         }
@@ -423,7 +450,10 @@ void WebView::relayout(bool finishes) {
             }
             self->layoutArrived(generation, std::move(layout), finishes);
         });
-    });
+    };
+    if (!HtmlLayoutWorker::shared().submit(std::move(layOut))) {
+        failLoad(generation, kCannotLayOut); // a page already loaded keeps its layout
+    }
 }
 
 void WebView::layoutArrived(uint64_t generation, std::shared_ptr<HtmlLayout> layout,

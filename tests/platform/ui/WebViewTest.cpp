@@ -370,5 +370,83 @@ TEST(WebViewImageTest, OversizedOrBrokenPicturesAreRefused) {
     EXPECT_EQ(WebView::decodeImage(claim), nullptr);
 }
 
+// A worker thread the system will not start: the load fails, as the page's other failures
+// do, and the next page shows once the thread can start.
+class WebViewWithoutThreadTest : public WebViewTest {
+protected:
+    // More than any address space holds: the system refuses to make such a stack.
+    static constexpr size_t kRefusedStackBytes = size_t(1) << 60;
+
+    ~WebViewWithoutThreadTest() override {
+        HtmlLayoutWorker::shared().waitUntilIdle();
+        HtmlDrawWorker::shared().waitUntilIdle();
+        HtmlLayoutWorker::resetSharedForTesting();
+        HtmlDrawWorker::resetSharedForTesting();
+    }
+    void loadRedPage() {
+        web->loadHTMLString("<body style='margin:0'><div style='height:390px;"
+                            "background:#e00000'></div></body>",
+                            "https://a.example/");
+    }
+    static constexpr Rect kBox{100, 100, 266, 390};
+};
+
+TEST_F(WebViewWithoutThreadTest, NoLayoutThreadFailsTheLoadOnALaterTurn) {
+    HtmlLayoutWorker::resetSharedForTesting(kRefusedStackBytes);
+    loadRedPage();
+    EXPECT_TRUE(delegate->failures.empty()); // not inside the call
+    settle();
+    ASSERT_EQ(delegate->failures.size(), 1u);
+    EXPECT_EQ(delegate->failures[0], "the page could not be laid out");
+    EXPECT_EQ(delegate->finished, 0);
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_FALSE(web->documentView().hasDocument());
+
+    HtmlLayoutWorker::resetSharedForTesting();
+    loadRedPage();
+    settle();
+    EXPECT_EQ(delegate->finished, 1);
+    EXPECT_GT(share(kBox, isRed), 0.99);
+}
+
+TEST_F(WebViewWithoutThreadTest, NoDrawingThreadFailsTheLoadBeforeThePageIsShown) {
+    HtmlDrawWorker::resetSharedForTesting(kRefusedStackBytes);
+    loadRedPage();
+    settle();
+    ASSERT_EQ(delegate->failures.size(), 1u);
+    EXPECT_EQ(delegate->failures[0], "the page could not be drawn");
+    EXPECT_EQ(delegate->finished, 0);
+    EXPECT_FALSE(web->documentView().hasDocument());
+
+    HtmlDrawWorker::resetSharedForTesting();
+    loadRedPage();
+    settle();
+    EXPECT_EQ(delegate->finished, 1);
+    EXPECT_GT(share(kBox, isRed), 0.99);
+}
+
+// The drawing thread goes after the page is shown: the view does not wait for a picture that
+// cannot come, the load under way fails, and the page is drawn once a thread can start.
+TEST_F(WebViewWithoutThreadTest, ADrawingThatCannotBeAskedForFailsTheLoadAndIsAskedAgain) {
+    // The image never comes, so the load stays under way.
+    test::LocalHttpServer server([](const std::string&) { return std::string(); });
+    web->loadHTMLString("<body style='margin:0'><div style='height:390px;background:#e00000'>"
+                        "<img src='/stalls.png'></div></body>",
+                        server.url("/"));
+    settle();
+    ASSERT_TRUE(web->documentView().hasDocument());
+    ASSERT_TRUE(web->isLoading());
+    HtmlDrawWorker::resetSharedForTesting(kRefusedStackBytes);
+    harness.screenshot(); // asks for a drawing
+    settle();
+    ASSERT_EQ(delegate->failures.size(), 1u);
+    EXPECT_EQ(delegate->failures[0], "the page could not be drawn");
+    EXPECT_EQ(web->documentView().renderCount(), 0);
+
+    HtmlDrawWorker::resetSharedForTesting();
+    EXPECT_GT(share(kBox, isRed), 0.99);
+    EXPECT_EQ(web->documentView().renderCount(), 1);
+}
+
 } // namespace
 } // namespace pf
