@@ -705,7 +705,9 @@ TEST_F(RenderTest, NoFrameOfAThrowIsCutByTheDrawnImage) {
             auto image = view->snapshot();
             ASSERT_TRUE(image);
             EXPECT_EQ(paintOnTheBorder(*image), 0) << "throw " << t << ", frame " << frame;
-            pastTheFrame += paintPastTheFrame(*image, *view) > 0;
+            if (pastTheFrame == 0) {
+                pastTheFrame += paintPastTheFrame(*image, *view) > 0;
+            }
             sunk += !die3d::test::dieInsideTray(view->scene());
             pastAHundredPoints += box.intersection(oldImage) != box;
         }
