@@ -25,7 +25,8 @@ double processCpuSeconds() {
 void BM_DieFrame(benchmark::State& state) {
     const double scale = static_cast<double>(state.range(0));
     pf::Screen::setScale(scale);
-    auto view = Dice3DGLView::create(pf::Rect{0, 0, 430, 430});
+    // Where the game lays the die out on its board.
+    auto view = Dice3DGLView::create(pf::Rect{169, 297, 430, 430});
     if (!view) {
         state.SkipWithError("no GL die view");
         return;

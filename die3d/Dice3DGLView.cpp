@@ -100,7 +100,9 @@ bool Dice3DGLView::initGLES(const Options& options, std::string* error) {
         *error = "the OpenGL ES 1 context cannot be made current";
         return false;
     }
-    drawMargin_ = std::max(0.0, options.drawMargin);
+    if (options.drawMargin) {
+        drawMargin_ = std::max(0.0, *options.drawMargin);
+    }
     if (!createFramebuffer()) {
         *error = "the framebuffer of " + std::to_string(backingWidth) + " x " +
                  std::to_string(backingHeight) + " pixels is incomplete";
@@ -120,13 +122,14 @@ bool Dice3DGLView::createFramebuffer() {
     f.bindFramebuffer(GL_FRAMEBUFFER_OES, viewFramebuffer);
     f.bindRenderbuffer(GL_RENDERBUFFER_OES, viewRenderbuffer);
     framebufferClear_ = false; // new storage holds anything
-    // The drawable is the view's size in pixels and the margin all round.
+    // The drawable is the view's size in pixels and the margins.
     const double scale = contentScaleFactor();
+    framebufferScale_ = scale;
     marginPixels_ = marginPixelsAt(scale);
     const auto frameWidth = static_cast<GLsizei>(std::lround(bounds().width() * scale));
     const auto frameHeight = static_cast<GLsizei>(std::lround(bounds().height() * scale));
-    const GLsizei width = frameWidth + 2 * marginPixels_;
-    const GLsizei height = frameHeight + 2 * marginPixels_;
+    const GLsizei width = frameWidth + marginPixels_.left + marginPixels_.right;
+    const GLsizei height = frameHeight + marginPixels_.top + marginPixels_.bottom;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_OES, &maxSize);
     if (frameWidth > 0 && frameHeight > 0 && width <= maxSize && height <= maxSize) {
@@ -151,8 +154,18 @@ bool Dice3DGLView::createFramebuffer() {
     return f.checkFramebufferStatus(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
 }
 
-int Dice3DGLView::marginPixelsAt(double scale) const {
-    return static_cast<int>(std::lround(drawMargin_ * scale));
+FrameMargins Dice3DGLView::drawMargins(const pf::Rect& frame, double scale,
+                                       std::optional<double> drawMargin) {
+    if (drawMargin) {
+        return marginsReaching(frame, frame, *drawMargin, scale);
+    }
+    // The die pushed into its tray's walls or ceiling in a throw's first frames comes close
+    // to the camera and reaches far past the frame, up to the screen's edges and beyond.
+    return marginsReaching(frame, pf::Screen::main().bounds(), kDrawMargin, scale);
+}
+
+FrameMargins Dice3DGLView::marginPixelsAt(double scale) const {
+    return drawMargins(frame(), scale, drawMargin_);
 }
 
 void Dice3DGLView::destroyFramebuffer() {
@@ -279,12 +292,12 @@ void Dice3DGLView::setupViewRender() {
     const float h = static_cast<float>(frame().height()) * scale;
     // The frame's frustum carried on over the margin: the frame's pixels see what they would
     // in a framebuffer of the frame's size.
-    const auto margin = static_cast<float>(marginPixelsAt(scale));
-    const DieFrustum frustum = dieFrustum(w, h, margin);
+    const FrameMargins margins = marginPixelsAt(scale);
+    const DieFrustum frustum = dieFrustum(w, h, margins);
     glFrustumf(frustum.left, frustum.right, frustum.bottom, frustum.top, frustum.zNear,
                frustum.zFar);
-    glViewport(0, 0, static_cast<GLsizei>(w) + static_cast<GLsizei>(2 * margin),
-               static_cast<GLsizei>(h) + static_cast<GLsizei>(2 * margin));
+    glViewport(0, 0, static_cast<GLsizei>(w) + margins.left + margins.right,
+               static_cast<GLsizei>(h) + margins.top + margins.bottom);
     glGetIntegerv(GL_VIEWPORT, viewport_.data());
     glGetFloatv(GL_PROJECTION_MATRIX, projection_.data());
 
@@ -510,7 +523,12 @@ bool Dice3DGLView::readBack() {
 }
 
 pf::Rect Dice3DGLView::drawingExtent(const pf::Rect& bounds) const {
-    return bounds.insetBy(-drawMargin_, -drawMargin_);
+    // The framebuffer's own margins, in points.
+    const double scale = framebufferScale_;
+    const FrameMargins& m = marginPixels_;
+    return {bounds.x() - m.left / scale, bounds.y() - m.top / scale,
+            bounds.width() + (m.left + m.right) / scale,
+            bounds.height() + (m.top + m.bottom) / scale};
 }
 
 void Dice3DGLView::draw(cairo_t* cr, const pf::Rect& bounds, double opacity) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,15 +29,17 @@ class OffscreenContext;
 // The real die view: GL ES 1.1 on an offscreen context draws the die into a framebuffer
 // object of the view's pixel size and a margin all round; the pixels are read back and drawn
 // by the compositor. The frame maps through the camera as a framebuffer of the frame's size
-// would; the margin carries the same projection on, so a die bouncing up by a wall of its
-// tray, which reaches past the frame, is drawn whole over the tray's rim. Touches count only
-// inside the frame.
+// would; the margin carries the same projection on, out to the screen's edges, so a die
+// bouncing up by a wall of its tray, which reaches past the frame, is drawn whole over the
+// tray's rim, and so is a die pushed into a wall or the ceiling for the first frames of a
+// throw, which comes close to the camera. Only where the die is, is drawn and read back.
+// Touches count only inside the frame.
 class Dice3DGLView final : public Dice3D {
     struct Token {};
 
 public:
-    // Points drawn beyond the frame on every side. A die inside its tray reaches at most
-    // 1.443 half-widths from the centre (a corner touching the ceiling against a wall:
+    // Points drawn beyond the frame on every side at least. A die inside its tray reaches at
+    // most 1.443 half-widths from the centre (a corner touching the ceiling against a wall:
     // 2.5 / (3 tan 30 degrees)); 430-point frame: 95 points more, and a few for the ring of
     // pixels rasterisation adds.
     static constexpr double kDrawMargin = 100.0;
@@ -48,9 +51,15 @@ public:
         std::function<void()> beforeFirstFrame;
         // Shared corners drawn once through index buffers (tests compare with false).
         bool indexedMeshes = true;
-        // Points drawn beyond the frame (tests draw with none to compare).
-        double drawMargin = kDrawMargin;
+        // Points drawn beyond the frame on every side (tests draw with none to compare);
+        // by default out to the screen's edges, its superview filling the screen as the
+        // game's board does, and kDrawMargin at least.
+        std::optional<double> drawMargin;
     };
+
+    // The framebuffer's pixels beyond `frame` on each side at `scale`.
+    static FrameMargins drawMargins(const pf::Rect& frame, double scale,
+                                    std::optional<double> drawMargin = std::nullopt);
 
     // The view with its first frame drawn; nullptr, with one line on stderr, when the GL
     // context, the framebuffer or the first frame fails.
@@ -67,7 +76,7 @@ public:
 
     void layoutSubviews() override;
     void draw(cairo_t* cr, const pf::Rect& bounds, double opacity) override;
-    // The bounds and the margin all round.
+    // The bounds and the margins.
     pf::Rect drawingExtent(const pf::Rect& bounds) const override;
     void touchesBegan(pf::Touch& touch) override;
     void touchesMoved(pf::Touch& touch) override;
@@ -91,7 +100,7 @@ public:
     int pixelWidth() const { return backingWidth; }
     int pixelHeight() const { return backingHeight; }
     // Pixels of the framebuffer outside the frame on each side.
-    int marginPixels() const { return marginPixels_; }
+    const FrameMargins& marginPixels() const { return marginPixels_; }
     GLint viewport(int index) const { return viewport_[static_cast<size_t>(index)]; }
     const std::array<GLfloat, 16>& projectionMatrix() const { return projection_; }
     CObjRender& scene() { return *gObj3D; }
@@ -106,16 +115,17 @@ private:
     // With an index buffer, `indices` of them; else `vertices` in order.
     void drawPass(GLuint buffer, GLuint indexBuffer, int vertices, int indices, long normalOffset,
                   const float* diffuse, const float* ambient);
-    // The margin in whole pixels at a scale, so the frame's pixels fall on pixels.
-    int marginPixelsAt(double scale) const;
+    // The margins in whole pixels at a scale, so the frame's pixels fall on pixels.
+    FrameMargins marginPixelsAt(double scale) const;
     bool ensureFrameSurface();
     // Whether this frame shows the die as the last one drawn did (and, if not, remembers it).
     bool presentedLooksTheSame();
 
     int backingWidth = 0;
     int backingHeight = 0;
-    double drawMargin_ = kDrawMargin;
-    int marginPixels_ = 0;
+    std::optional<double> drawMargin_;
+    FrameMargins marginPixels_;
+    double framebufferScale_ = 1.0; // the content scale the framebuffer was made for
     std::unique_ptr<pf::gl::OffscreenContext> context;
     GLuint viewRenderbuffer = 0;
     GLuint viewFramebuffer = 0;

@@ -43,16 +43,26 @@ pf::PixelRect unitCubePixelBox(const std::array<float, 16>& modelview,
     return box.isEmpty() ? pf::PixelRect{} : box;
 }
 
-DieFrustum dieFrustum(float frameWidth, float frameHeight, float margin) {
+FrameMargins marginsReaching(const pf::Rect& frame, const pf::Rect& limit, double least,
+                             double scale) {
+    auto pixels = [&](double reach) {
+        return static_cast<int>(std::lround(std::max(reach, least) * scale));
+    };
+    return {pixels(frame.minX() - limit.minX()), pixels(frame.minY() - limit.minY()),
+            pixels(limit.maxX() - frame.maxX()), pixels(limit.maxY() - frame.maxY())};
+}
+
+DieFrustum dieFrustum(float frameWidth, float frameHeight, const FrameMargins& margins) {
     // 0.1 x tan 30 degrees: half the frame's width at the near plane.
     constexpr float t = 0.057735026f;
-    const float wide = (frameWidth + 2 * margin) / frameWidth;
-    const float high = (frameHeight + 2 * margin) / frameHeight;
+    // A pixel's side at the near plane; GL's bottom is the frame's bottom margin.
+    const float pixel = 2 * t / frameWidth;
+    const float halfHeight = t * frameHeight / frameWidth;
     DieFrustum f;
-    f.left = -t * wide;
-    f.right = t * wide;
-    f.bottom = -t * frameHeight / frameWidth * high;
-    f.top = t * frameHeight / frameWidth * high;
+    f.left = -t - pixel * static_cast<float>(margins.left);
+    f.right = t + pixel * static_cast<float>(margins.right);
+    f.bottom = -halfHeight - pixel * static_cast<float>(margins.bottom);
+    f.top = halfHeight + pixel * static_cast<float>(margins.top);
     return f;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/render/DamageRegion.h"
+#include "platform/ui/Geometry.h"
 
 #include <array>
 
@@ -14,9 +15,22 @@ pf::PixelRect unitCubePixelBox(const std::array<float, 16>& modelview,
                                const std::array<int, 4>& viewport, int width, int height,
                                int margin);
 
+// Whole pixels drawn beyond a frame on each side.
+struct FrameMargins {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const FrameMargins&) const = default;
+};
+// The margins, in pixels at `scale`, that carry `frame` out to the edges of `limit` (both in
+// the same points), and at least `least` points on every side.
+FrameMargins marginsReaching(const pf::Rect& frame, const pf::Rect& limit, double least,
+                             double scale);
+
 // The die's frustum: a horizontal field of view of 60 degrees across a frame of
-// frameWidth x frameHeight pixels, carried on over `margin` pixels beyond it on every side,
-// so the frame's pixels see the same as without the margin. Near 0.1, far 100.
+// frameWidth x frameHeight pixels, carried on over the margins beyond it, so the frame's
+// pixels see the same as without them. Near 0.1, far 100.
 struct DieFrustum {
     float left = 0;
     float right = 0;
@@ -25,6 +39,6 @@ struct DieFrustum {
     float zNear = 0.1f;
     float zFar = 100.0f;
 };
-DieFrustum dieFrustum(float frameWidth, float frameHeight, float margin);
+DieFrustum dieFrustum(float frameWidth, float frameHeight, const FrameMargins& margins);
 // The matrix glFrustumf multiplies by (column-major).
 std::array<float, 16> frustumMatrix(const DieFrustum& f);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Random.h"
+#include "platform/ui/Geometry.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -47,6 +48,9 @@ void throwLikeThePlayers(Dice3DRoll& roll, bool human);
 void placeDie(CObjRender& scene, const btTransform& pose);
 // The model-view matrix the die is drawn with (the camera, then the die's pose).
 std::array<float, 16> dieModelview(const CObjRender& scene);
+// Where the die's cube lies on the screen (points, y down) as a view with that frame shows
+// it through the camera's 60-degree view, whether the view draws that far or not.
+pf::Rect dieOnScreen(const CObjRender& scene, const pf::Rect& frame);
 // All of the die's cube lies inside the closed tray (not sunk into a wall or the ceiling).
 bool dieInsideTray(const CObjRender& scene);
 

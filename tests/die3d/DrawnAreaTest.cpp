@@ -3,39 +3,44 @@
 #include "die3d/Dice3DRoll.h"
 #include "die3d/DieScreenBox.h"
 #include "platform/foundation/Random.h"
+#include "platform/ui/Screen.h"
 #include "tests/die3d/DieTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 using die3d::test::dieInsideTray;
-using die3d::test::dieModelview;
+using die3d::test::dieOnScreen;
 using die3d::test::throwLikeThePlayers;
 
 namespace {
 
-// The game's 430-point frame at scale 1, drawn with the view's margin.
-constexpr int kFrameSide = 430;
-constexpr int kMargin = static_cast<int>(Dice3DGLView::kDrawMargin);
-constexpr int kSide = kFrameSide + 2 * kMargin;
+// Where the game lays the die's view out on its 768 x 1024 board, at scale 1.
+const pf::Rect kGameFrame{169, 297, 430, 430};
+constexpr double kOldMargin = Dice3DGLView::kDrawMargin;
+// The ring of pixels rasterisation adds, as the view reckons it.
+constexpr double kRing = 2;
 
-pf::PixelRect whereTheDieCanPaint(const CObjRender& scene) {
-    const DieFrustum frustum = dieFrustum(kFrameSide, kFrameSide, kMargin);
-    // The ring of pixels rasterisation adds, as the view reckons it.
-    return unitCubePixelBox(dieModelview(scene), frustumMatrix(frustum), {0, 0, kSide, kSide},
-                            kSide, kSide, 2);
+bool inside(const pf::Rect& box, const pf::Rect& area) {
+    return box.minX() >= area.minX() && box.minY() >= area.minY() && box.maxX() <= area.maxX() &&
+           box.maxY() <= area.maxY();
 }
 
-bool clearOfTheEdge(const pf::PixelRect& box, int inset) {
-    return box.x0 >= inset && box.y0 >= inset && box.x1 <= kSide - inset && box.y1 <= kSide - inset;
-}
-
-// Seeded throws of both kinds, each from where the last one rested, as the game makes them:
-// while the die is inside its tray, rolling or resting, all of it falls inside the drawn
-// image, and at rest well inside. Only the margin holds a die bouncing up by a wall.
-TEST(DrawnAreaTest, EveryDieInsideTheTrayFallsInsideTheDrawnImage) {
+// Seeded throws of both kinds, each from where the last one rested, as the game makes them,
+// every frame from the push on: the die is drawn whole within the view's drawn area, cut
+// only where it reaches past the screen itself. In the first frames the push spins it up
+// against a wall or into the ceiling, close to the camera and far past the frame.
+TEST(DrawnAreaTest, EveryFrameOfAThrowFallsInsideTheDrawnArea) {
     constexpr int kThrows = 150;
+    const pf::Rect canvas = pf::Screen::main().bounds();
+    const FrameMargins m = Dice3DGLView::drawMargins(kGameFrame, 1.0);
+    const pf::Rect drawn{kGameFrame.x() - m.left, kGameFrame.y() - m.top,
+                         kGameFrame.width() + m.left + m.right,
+                         kGameFrame.height() + m.top + m.bottom};
+    const pf::Rect oldArea = kGameFrame.insetBy(-kOldMargin, -kOldMargin);
     for (bool human : {false, true}) {
         SCOPED_TRACE(human ? "human" : "computer");
         pf::Random::seedForTesting(human ? 5 : 4);
@@ -46,28 +51,43 @@ TEST(DrawnAreaTest, EveryDieInsideTheTrayFallsInsideTheDrawnImage) {
         for (int i = 0; i < 30; ++i) {
             roll.simulateFrame();
         }
-        int pastTheFrame = 0;
         int cut = 0;
+        int pastTheOldMargin = 0; // a fixed margin of 100 points would have cut these
+        int pastTheScreen = 0;
+        int pastTheFrame = 0;
+        long frames = 0;
         for (int t = 0; t < kThrows; ++t) {
             stopped = false;
             throwLikeThePlayers(roll, human);
-            while (!stopped) {
+            for (int frame = 1; !stopped; ++frame) {
                 roll.simulateFrame();
-                if (!dieInsideTray(scene)) {
-                    continue; // sunk into a wall or the ceiling for a frame
+                ++frames;
+                const pf::Rect box = dieOnScreen(scene, kGameFrame).insetBy(-kRing, -kRing);
+                const pf::Rect onScreen = box.intersection(canvas);
+                if (!inside(onScreen, drawn)) {
+                    ++cut;
+                    ADD_FAILURE() << "throw " << t << ", frame " << frame << ": the die at "
+                                  << box.x() << "," << box.y() << " " << box.width() << " x "
+                                  << box.height() << " is cut";
                 }
-                const pf::PixelRect box = whereTheDieCanPaint(scene);
-                cut += !clearOfTheEdge(box, 1);
-                pastTheFrame += !clearOfTheEdge(box, kMargin);
+                pastTheScreen += !inside(box, canvas);
+                pastTheOldMargin += !inside(onScreen, oldArea);
+                pastTheFrame += dieInsideTray(scene) && !inside(box, kGameFrame);
             }
-            const pf::PixelRect rest = whereTheDieCanPaint(scene);
+            const pf::Rect rest = dieOnScreen(scene, kGameFrame).insetBy(-kRing, -kRing);
             // At rest the die lies inside the frame itself, clear of its edge.
-            EXPECT_TRUE(clearOfTheEdge(rest, kMargin + 8))
-                << "throw " << t << " rests at " << rest.x0 << "," << rest.y0 << " to " << rest.x1
-                << "," << rest.y1;
+            EXPECT_TRUE(inside(rest, kGameFrame.insetBy(8, 8)))
+                << "throw " << t << " rests at " << rest.x() << "," << rest.y();
         }
         EXPECT_EQ(cut, 0);
         EXPECT_GT(pastTheFrame, kThrows / 4) << "the rolls seldom leave the frame";
+        EXPECT_GT(pastTheOldMargin, 0) << "no throw reaches far past the frame";
+        // Past the screen's edge only now and then, for a frame.
+        EXPECT_LT(pastTheScreen, frames / 200);
+        const std::string who = human ? "human" : "computer";
+        RecordProperty(who + "_frames", static_cast<int>(frames));
+        RecordProperty(who + "_past_100_points", pastTheOldMargin);
+        RecordProperty(who + "_past_the_screen", pastTheScreen);
     }
     pf::Random::useSystemSource();
 }

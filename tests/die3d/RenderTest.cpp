@@ -6,6 +6,7 @@
 #include "platform/gl/OffscreenContext.h"
 #include "platform/render/Compositor.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
 #include "tests/die3d/DieTestSupport.h"
 #include "tests/support/FoundationTest.h"
 #include "tests/support/HeadlessHarness.h"
@@ -28,13 +29,19 @@ using die3d::test::rotationPuttingUp;
 
 namespace {
 
-constexpr pf::Rect kFrame{0, 0, 430, 430};
-// The framebuffer's pixels beyond the frame on each side, at scale 1.
-constexpr int kMargin = static_cast<int>(Dice3DGLView::kDrawMargin);
+// Where the game lays the die out on its 768 x 1024 board: the framebuffer reaches the
+// screen's edges, 169 points beyond the frame on the left and right, 297 above and below.
+constexpr pf::Rect kFrame{169, 297, 430, 430};
+constexpr FrameMargins kMargins{169, 297, 169, 297};
+
+FrameMargins scaled(const FrameMargins& m, double scale) {
+    auto times = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+    return {times(m.left), times(m.top), times(m.right), times(m.bottom)};
+}
 
 // A pixel of the frame's own area (frame pixels, top row first) in a snapshot.
 pf::Pixel inFrame(const pf::Image& image, const Dice3DGLView& view, int x, int y) {
-    return image.pixelAt(x + view.marginPixels(), y + view.marginPixels());
+    return image.pixelAt(x + view.marginPixels().left, y + view.marginPixels().top);
 }
 
 int luminance(const pf::Pixel& p) {
@@ -82,11 +89,14 @@ int countDarkBlobs(const pf::Image& image, int halfSide, int minimum) {
     return blobs;
 }
 
-// Opaque pixels along the middle row.
-int opaqueWidth(const pf::Image& image) {
+// Opaque pixels along the frame's middle row.
+int opaqueWidth(const pf::Image& image, const Dice3DGLView& view) {
+    const int frameHeight =
+        image.pixelHeight() - view.marginPixels().top - view.marginPixels().bottom;
+    const int row = view.marginPixels().top + frameHeight / 2;
     int count = 0;
     for (int x = 0; x < image.pixelWidth(); ++x) {
-        count += image.pixelAt(x, image.pixelHeight() / 2).a > 128;
+        count += image.pixelAt(x, row).a > 128;
     }
     return count;
 }
@@ -189,14 +199,13 @@ TEST_F(RenderTest, ViewportFollowsTheScreenScale) {
         pf::test::HeadlessHarness harness(scale);
         auto view = makeView();
         ASSERT_TRUE(view);
-        const int side = (430 + 2 * kMargin) * (i + 1);
-        EXPECT_EQ(view->marginPixels(), kMargin * (i + 1));
-        EXPECT_EQ(view->pixelWidth(), side);
-        EXPECT_EQ(view->pixelHeight(), side);
-        EXPECT_EQ(view->viewport(2), side);
-        EXPECT_EQ(view->viewport(3), side);
+        EXPECT_EQ(view->marginPixels(), scaled(kMargins, scale));
+        EXPECT_EQ(view->pixelWidth(), 768 * (i + 1));
+        EXPECT_EQ(view->pixelHeight(), 1024 * (i + 1));
+        EXPECT_EQ(view->viewport(2), 768 * (i + 1));
+        EXPECT_EQ(view->viewport(3), 1024 * (i + 1));
         auto image = renderFace(*view, 3);
-        widths[i] = opaqueWidth(*image);
+        widths[i] = opaqueWidth(*image, *view);
         if (i == 1) {
             EXPECT_EQ(countDarkBlobs(*image, 60, 30), 3);
         }
@@ -208,9 +217,10 @@ TEST_F(RenderTest, ViewportFollowsTheScreenScale) {
 TEST_F(RenderTest, AWideViewKeepsTheHorizontalFieldOfView) {
     pf::test::HeadlessHarness harness(1.0);
     auto square = makeView();
-    auto wide = makeView({0, 0, 430, 215});
+    auto wide = makeView({169, 297, 430, 215});
     ASSERT_TRUE(square && wide);
-    EXPECT_EQ(opaqueWidth(*renderFace(*square, 3)), opaqueWidth(*renderFace(*wide, 3)));
+    EXPECT_EQ(opaqueWidth(*renderFace(*square, 3), *square),
+              opaqueWidth(*renderFace(*wide, 3), *wide));
 }
 
 TEST_F(RenderTest, NoViewWhenGLFailsWithOneLineOnStderr) {
@@ -373,7 +383,9 @@ TEST_F(RenderTest, AStillDieIsNotHandedOverAgainButARollingOneIs) {
     for (int y = 0; y < 430; y += 2) {
         for (int x = 0; x < 430; x += 2) {
             const pf::Pixel frame = inFrame(*latest, *view, x, y);
-            differing += !(shown->pixelAt(x, y) == frame) && frame.a == 255;
+            const pf::Pixel onScreen =
+                shown->pixelAt(x + static_cast<int>(kFrame.x()), y + static_cast<int>(kFrame.y()));
+            differing += !(onScreen == frame) && frame.a == 255;
         }
     }
     EXPECT_EQ(differing, 0);
@@ -497,20 +509,20 @@ TEST_F(RenderTest, TheFrameHandedOverIsTheWholeFramebuffer) {
     pf::test::HeadlessHarness harness(1.0);
     auto view = makeView();
     ASSERT_TRUE(view);
-    const int side = view->pixelWidth();
-    ASSERT_EQ(view->pixelHeight(), side);
-    std::vector<unsigned char> rgba(static_cast<size_t>(side * side * 4));
+    const int width = view->pixelWidth();
+    const int height = view->pixelHeight();
+    std::vector<unsigned char> rgba(static_cast<size_t>(width * height * 4));
     auto expectWhole = [&](const std::string& what) {
         auto shown = view->snapshot();
         ASSERT_TRUE(shown);
         // The view's framebuffer is bound after its frame.
-        glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         int differing = 0;
         int painted = 0;
-        for (int y = 0; y < side; ++y) {
-            for (int x = 0; x < side; ++x) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
                 const unsigned char* p =
-                    &rgba[static_cast<size_t>(((side - 1 - y) * side + x) * 4)];
+                    &rgba[static_cast<size_t>(((height - 1 - y) * width + x) * 4)];
                 const uint32_t a = p[3];
                 auto un = [a](uint32_t c) {
                     return static_cast<uint8_t>(
@@ -560,20 +572,21 @@ int paintOnTheBorder(const pf::Image& image) {
 
 // Paint outside the frame's own area.
 int paintPastTheFrame(const pf::Image& image, const Dice3DGLView& view) {
-    const int m = view.marginPixels();
+    const FrameMargins& m = view.marginPixels();
     int painted = 0;
     for (int y = 0; y < image.pixelHeight(); ++y) {
         for (int x = 0; x < image.pixelWidth(); ++x) {
-            const bool inside =
-                x >= m && y >= m && x < image.pixelWidth() - m && y < image.pixelHeight() - m;
+            const bool inside = x >= m.left && y >= m.top && x < image.pixelWidth() - m.right &&
+                                y < image.pixelHeight() - m.bottom;
             painted += !inside && image.pixelAt(x, y).a != 0;
         }
     }
     return painted;
 }
 
-// The margin carries the frame's projection on: inside the frame the pixels are those a
-// framebuffer of the frame's size shows, frame after frame of a roll.
+// The margins, wider above and below than at the sides, carry the frame's projection on:
+// inside the frame the pixels are those a framebuffer of the frame's size shows, frame after
+// frame of a roll.
 TEST_F(RenderTest, TheFrameShowsWhatItWouldWithoutTheMargin) {
     for (double scale : {1.0, 2.0}) {
         SCOPED_TRACE(scale);
@@ -583,16 +596,15 @@ TEST_F(RenderTest, TheFrameShowsWhatItWouldWithoutTheMargin) {
         auto bare = Dice3DGLView::create(kFrame, none);
         auto view = makeView();
         ASSERT_TRUE(bare && view);
-        EXPECT_EQ(bare->marginPixels(), 0);
-        EXPECT_EQ(view->marginPixels(), static_cast<int>(kMargin * scale));
-        const std::array<float, 16> projection = frustumMatrix(
-            dieFrustum(static_cast<float>(430 * scale), static_cast<float>(430 * scale),
-                       static_cast<float>(kMargin * scale)));
+        EXPECT_EQ(bare->marginPixels(), FrameMargins{});
+        EXPECT_EQ(view->marginPixels(), scaled(kMargins, scale));
+        const std::array<float, 16> projection =
+            frustumMatrix(dieFrustum(static_cast<float>(430 * scale),
+                                     static_cast<float>(430 * scale), scaled(kMargins, scale)));
         for (size_t i = 0; i < 16; ++i) {
             EXPECT_NEAR(view->projectionMatrix()[i], projection[i], 1e-5) << i;
         }
-        EXPECT_EQ(view->drawingExtent(view->bounds()),
-                  pf::Rect(-kMargin, -kMargin, 430 + 2 * kMargin, 430 + 2 * kMargin));
+        EXPECT_EQ(view->drawingExtent(view->bounds()), pf::Rect(-169, -297, 768, 1024));
         for (Dice3DGLView* v : {bare.get(), view.get()}) {
             v->roll().processTouchWithStartAndEnd({100, 300}, {300, 320});
         }
@@ -639,9 +651,12 @@ TEST_F(RenderTest, ADieUpByAWallIsDrawnWholePastTheFrame) {
         {"turned in a corner", {1.79f, -2.5f, -1.79f}, SIMD_PI / 4},
         {"resting by the +z wall", {0.5f, -4.75f, 2.0f}, 0},
     };
+    // Wherever the view lies, it draws this much past its frame.
+    Dice3DGLView::Options least;
+    least.drawMargin = Dice3DGLView::kDrawMargin;
     for (double scale : {1.0, 2.0}) {
         pf::test::HeadlessHarness harness(scale);
-        auto view = makeView();
+        auto view = Dice3DGLView::create(kFrame, least);
         ASSERT_TRUE(view);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + " at scale " + std::to_string(scale));
@@ -658,25 +673,34 @@ TEST_F(RenderTest, ADieUpByAWallIsDrawnWholePastTheFrame) {
     }
 }
 
-// Seeded throws of both kinds as the game makes them, drawn frame by frame: whenever the
-// die lies inside its tray, rolling or at rest, nothing is drawn on the image's border.
-TEST_F(RenderTest, NoThrownDieInsideTheTrayTouchesTheImageBorder) {
+// Seeded throws of both kinds as the game makes them, drawn frame by frame from the push
+// on: wherever the die is, rolling or at rest, sunk for a frame into a wall or the ceiling
+// or not, and however far past its frame, it is drawn whole: nothing on the image's border
+// unless the die reaches past the screen, whose edges the image reaches.
+TEST_F(RenderTest, NoFrameOfAThrowIsCutByTheDrawnImage) {
     pf::test::HeadlessHarness harness(1.0);
     auto view = makeView();
     ASSERT_TRUE(view);
+    const pf::Rect screen = pf::Screen::main().bounds();
+    const pf::Rect oldImage =
+        kFrame.insetBy(-Dice3DGLView::kDrawMargin, -Dice3DGLView::kDrawMargin);
     int reports = 0;
     auto delegate = std::make_shared<RecordingDelegate>();
     delegate->onReport = [&](int) { ++reports; };
     view->setDelegate(delegate);
     int pastTheFrame = 0;
+    int sunk = 0;
+    int pastAHundredPoints = 0;
     for (int t = 0; t < 8; ++t) {
         const bool human = t % 2 == 1;
         const int before = reports;
         die3d::test::throwLikeThePlayers(view->roll(), human);
         for (int frame = 0; reports == before && frame < Dice3DRoll::kRollTimeoutFrames; ++frame) {
             view->drawView();
-            if (!die3d::test::dieInsideTray(view->scene())) {
-                continue;
+            // The ring of pixels rasterisation adds, and one more.
+            const pf::Rect box = die3d::test::dieOnScreen(view->scene(), kFrame).insetBy(-3, -3);
+            if (box.intersection(screen) != box) {
+                continue; // the screen's edge cuts it
             }
             auto image = view->snapshot();
             ASSERT_TRUE(image);
@@ -684,10 +708,14 @@ TEST_F(RenderTest, NoThrownDieInsideTheTrayTouchesTheImageBorder) {
             if (pastTheFrame == 0) {
                 pastTheFrame += paintPastTheFrame(*image, *view) > 0;
             }
+            sunk += !die3d::test::dieInsideTray(view->scene());
+            pastAHundredPoints += box.intersection(oldImage) != box;
         }
         ASSERT_GT(reports, before);
     }
     EXPECT_GT(pastTheFrame, 0);
+    EXPECT_GT(sunk, 0) << "no frame with the die pushed into a wall";
+    EXPECT_GT(pastAHundredPoints, 0) << "no frame with the die far past its frame";
 }
 
 } // namespace
