@@ -53,12 +53,13 @@ public:
         return bigEndian(tableOffset_ + object * offsetSize_, offsetSize_);
     }
 
-    // Where the object starts; nullopt when outside the objects.
+    // Where the object starts; nullopt where libplist finds none. It takes
+    // any offset before the table, even one into the header.
     std::optional<uint64_t> offsetOf(uint64_t object) const {
         if (object >= count_)
             return std::nullopt;
         const uint64_t offset = rawOffsetOf(object);
-        if (offset < kHeader || offset >= tableOffset_)
+        if (offset >= tableOffset_)
             return std::nullopt;
         return offset;
     }

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <random>
 
 namespace pf {
 namespace {
@@ -176,6 +177,33 @@ TEST(PropertyListShapes, AListWithANulKeyAndABadOffsetIsStillRefused) {
     for (size_t i = 0; i < 4; ++i)
         bytes[entry + i] = static_cast<uint8_t>(trailer >> (8 * (3 - i)));
     EXPECT_FALSE(PropertyList::parse(bytes));
+}
+
+// The key markers are laid out from offsets and counts the file gives: damage
+// anywhere in a list with such keys is refused or read, never read out of bounds.
+TEST(PropertyListShapes, DamagedListsWithNulKeysAreReadSafely) {
+    BinaryPlistBuilder builder;
+    const size_t inner =
+        builder.dictionary({{builder.utf16(std::u16string(u"k\0x", 3)), builder.integer(1)}});
+    const std::vector<uint8_t> good = builder.build(
+        builder.dictionary({{builder.ascii(std::string("dice\0Q", 6)), builder.integer(6)},
+                            {builder.ascii("dice"), builder.integer(3)},
+                            {builder.ascii("outer"), builder.array({inner, inner})}}));
+    std::mt19937 random(20240611);
+    int read = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::vector<uint8_t> bytes = good;
+        const int changes = 1 + static_cast<int>(random() % 3);
+        for (int c = 0; c < changes; ++c)
+            bytes[8 + random() % (bytes.size() - 8)] = static_cast<uint8_t>(random());
+        std::vector<PropertyList::DroppedKey> dropped;
+        if (const auto value = PropertyList::parse(bytes, &dropped)) {
+            ++read;
+            for (const auto& key : dropped)
+                EXPECT_NE(key.path.back().find('\0'), std::string::npos);
+        }
+    }
+    EXPECT_GT(read, 0);
 }
 
 } // namespace
