@@ -1,6 +1,7 @@
 #include "platform/foundation/PropertyList.h"
 
 #include "platform/foundation/BackgroundFileWriter.h"
+#include "platform/foundation/PlistBinaryKeys.h"
 #include "platform/foundation/PlistIntegers.h"
 #include "platform/foundation/PlistXmlWriter.h"
 #include "platform/foundation/PropertyListLimits.h"
@@ -46,69 +47,94 @@ double dateSeconds(plist_t node) {
     return seconds;
 }
 
-std::optional<PlistValue> fromNode(plist_t node, int depth, const PlistIntegers::Marked* marked) {
-    if (!node || depth > PropertyListLimits::kMaximumDepth)
-        return std::nullopt;
-    switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-        uint8_t value = 0;
-        plist_get_bool_val(node, &value);
-        return PlistValue(value != 0);
-    }
-    case PLIST_UINT:
-    case PLIST_UID: {
-        uint64_t value = 0;
-        if (plist_get_node_type(node) == PLIST_UID)
-            plist_get_uid_val(node, &value);
-        else
+// Turns libplist's tree into values, reading markers back as what they stand for.
+class TreeReader {
+public:
+    TreeReader(const PlistIntegers::Marked* integers, const PlistBinaryKeys::Marked* keys,
+               std::vector<DroppedKey>* dropped)
+        : integers_(integers), keys_(keys), dropped_(dropped) {}
+
+    std::optional<PlistValue> fromNode(plist_t node, int depth) {
+        if (!node || depth > PropertyListLimits::kMaximumDepth)
+            return std::nullopt;
+        switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            uint8_t value = 0;
+            plist_get_bool_val(node, &value);
+            return PlistValue(value != 0);
+        }
+        case PLIST_UINT: {
+            uint64_t value = 0;
             plist_get_uint_val(node, &value);
-        // Negative integers arrive in two's complement.
-        return PlistValue(static_cast<int64_t>(value));
-    }
-    case PLIST_REAL: {
-        double value = 0;
-        plist_get_real_val(node, &value);
-        return PlistValue(value);
-    }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-        uint64_t length = 0;
-        const char* text = plist_get_string_ptr(node, &length);
-        return PlistValue(text ? std::string(text, length) : std::string());
-    }
-    case PLIST_DATA: {
-        uint64_t length = 0;
-        const char* bytes = plist_get_data_ptr(node, &length);
-        if (marked && bytes) {
-            const auto* raw = reinterpret_cast<const uint8_t*>(bytes);
-            if (const PlistValue* integer = PlistIntegers::valueForMarker(*marked, raw, length))
-                return *integer;
+            // Negative integers arrive in two's complement.
+            return PlistValue(static_cast<int64_t>(value));
         }
-        PlistData data;
-        if (bytes)
-            data.assign(reinterpret_cast<const uint8_t*>(bytes),
-                        reinterpret_cast<const uint8_t*>(bytes) + length);
-        return PlistValue::data(std::move(data));
-    }
-    case PLIST_DATE:
-        return PlistValue::date(dateSeconds(node));
-    case PLIST_ARRAY: {
-        PlistArray array;
-        uint32_t count = plist_array_get_size(node);
-        array.reserve(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            auto element = fromNode(plist_array_get_item(node, i), depth + 1, marked);
-            if (!element)
-                return std::nullopt;
-            array.push_back(std::move(*element));
+        case PLIST_UID: {
+            // No integer: the dictionary libplist writes a UID as in XML, and
+            // reads such XML back as.
+            uint64_t value = 0;
+            plist_get_uid_val(node, &value);
+            PlistDictionary uid;
+            uid.emplace("CF$UID", static_cast<int64_t>(value));
+            return std::optional<PlistValue>(std::in_place, std::move(uid));
         }
-        return PlistValue(std::move(array));
+        case PLIST_REAL: {
+            double value = 0;
+            plist_get_real_val(node, &value);
+            return PlistValue(value);
+        }
+        case PLIST_STRING:
+        case PLIST_KEY: {
+            uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node, &length);
+            std::string value = text ? std::string(text, length) : std::string();
+            if (const std::string* whole =
+                    keys_ ? PlistBinaryKeys::textForMarker(*keys_, value) : nullptr)
+                return PlistValue(*whole); // a key's string used as a value too
+            return PlistValue(std::move(value));
+        }
+        case PLIST_DATA: {
+            uint64_t length = 0;
+            const char* bytes = plist_get_data_ptr(node, &length);
+            if (integers_ && bytes) {
+                const auto* raw = reinterpret_cast<const uint8_t*>(bytes);
+                if (const PlistValue* integer =
+                        PlistIntegers::valueForMarker(*integers_, raw, length))
+                    return *integer;
+            }
+            PlistData data;
+            if (bytes)
+                data.assign(reinterpret_cast<const uint8_t*>(bytes),
+                            reinterpret_cast<const uint8_t*>(bytes) + length);
+            return PlistValue::data(std::move(data));
+        }
+        case PLIST_DATE:
+            return PlistValue::date(dateSeconds(node));
+        case PLIST_ARRAY: {
+            PlistArray array;
+            uint32_t count = plist_array_get_size(node);
+            array.reserve(count);
+            for (uint32_t i = 0; i < count; ++i) {
+                auto element = fromNode(plist_array_get_item(node, i), depth + 1);
+                if (!element)
+                    return std::nullopt;
+                array.push_back(std::move(*element));
+            }
+            return PlistValue(std::move(array));
+        }
+        case PLIST_DICT:
+            return dictionaryFromNode(node, depth);
+        default:
+            return std::nullopt;
+        }
     }
-    case PLIST_DICT: {
+
+private:
+    std::optional<PlistValue> dictionaryFromNode(plist_t node, int depth) {
         PlistDictionary dictionary;
         plist_dict_iter iterator = nullptr;
         plist_dict_new_iter(node, &iterator);
-        bool ok = true;
+        std::unique_ptr<void, decltype(&std::free)> iteratorOwner(iterator, &std::free);
         for (;;) {
             char* key = nullptr;
             plist_t item = nullptr;
@@ -116,21 +142,68 @@ std::optional<PlistValue> fromNode(plist_t node, int depth, const PlistIntegers:
             if (!key)
                 break;
             std::unique_ptr<char, decltype(&std::free)> keyOwner(key, &std::free);
-            auto element = fromNode(item, depth + 1, marked);
-            if (!element) {
-                ok = false;
-                break;
+            // A key with a NUL inside is no other key, and XML cannot hold it.
+            if (const std::string* whole =
+                    keys_ ? PlistBinaryKeys::textForMarker(*keys_, key) : nullptr) {
+                if (dropped_) {
+                    DroppedKey drop{path_};
+                    drop.path.push_back(*whole);
+                    dropped_->push_back(std::move(drop));
+                }
+                continue;
             }
+            path_.emplace_back(key);
+            auto element = fromNode(item, depth + 1);
+            path_.pop_back();
+            if (!element)
+                return std::nullopt;
             dictionary.insert_or_assign(std::string(key), std::move(*element));
         }
-        std::free(iterator);
-        if (!ok)
-            return std::nullopt;
         return std::optional<PlistValue>(std::in_place, std::move(dictionary));
     }
-    default:
+
+    const PlistIntegers::Marked* integers_;
+    const PlistBinaryKeys::Marked* keys_;
+    std::vector<DroppedKey>* dropped_;
+    std::vector<std::string> path_; // the keys down to the dictionary being read
+};
+
+// Editors put one before XML; libplist refuses it, other readers skip it.
+constexpr uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+
+bool startsWithByteOrderMark(const std::vector<uint8_t>& bytes) {
+    return bytes.size() >= 3 &&
+           std::equal(std::begin(kByteOrderMark), std::end(kByteOrderMark), bytes.begin());
+}
+
+std::optional<PlistValue> parseWithoutMark(const std::vector<uint8_t>& bytes,
+                                           std::vector<DroppedKey>* dropped) {
+    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
-    }
+    const bool binary =
+        bytes.size() >= 8 && std::equal(bytes.begin(), bytes.begin() + 8, "bplist00");
+    const std::optional<PlistIntegers::Marked> integers =
+        binary ? PlistIntegers::markBinary(bytes) : PlistIntegers::markXml(bytes);
+    const std::vector<uint8_t>& withIntegers = integers ? integers->bytes : bytes;
+    const std::optional<PlistBinaryKeys::Marked> keys =
+        binary ? PlistBinaryKeys::markBinary(withIntegers) : std::nullopt;
+    const std::vector<uint8_t>& text = keys ? keys->bytes : withIntegers;
+    if (text.size() > std::numeric_limits<uint32_t>::max())
+        return std::nullopt;
+    if (binary ? !PropertyListLimits::binaryWithinLimits(text)
+               : !PropertyListLimits::xmlWithinLimits(text))
+        return std::nullopt;
+    plist_t root = nullptr;
+    plist_from_memory(reinterpret_cast<const char*>(text.data()),
+                      static_cast<uint32_t>(text.size()), &root);
+    PlistHandle owner(root);
+    std::vector<DroppedKey> droppedHere;
+    std::optional<PlistValue> value =
+        TreeReader(integers ? &*integers : nullptr, keys ? &*keys : nullptr, &droppedHere)
+            .fromNode(root, 0);
+    if (value && dropped)
+        *dropped = std::move(droppedHere);
+    return value;
 }
 
 bool writeAll(int fd, const char* data, size_t size) {
@@ -161,24 +234,18 @@ std::string temporaryPrefix(const std::string& name) {
 
 } // namespace
 
-std::optional<PlistValue> parse(const std::vector<uint8_t>& bytes) {
-    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
+std::optional<PlistValue> parse(const std::vector<uint8_t>& bytes,
+                                std::vector<DroppedKey>* dropped) {
+    if (dropped)
+        dropped->clear();
+    if (!startsWithByteOrderMark(bytes))
+        return parseWithoutMark(bytes, dropped);
+    // A binary list has none: the mark only ever comes before XML.
+    const std::vector<uint8_t> withoutMark(bytes.begin() + 3, bytes.end());
+    if (withoutMark.size() >= 8 &&
+        std::equal(withoutMark.begin(), withoutMark.begin() + 8, "bplist00"))
         return std::nullopt;
-    const bool binary =
-        bytes.size() >= 8 && std::equal(bytes.begin(), bytes.begin() + 8, "bplist00");
-    const std::optional<PlistIntegers::Marked> marked =
-        binary ? PlistIntegers::markBinary(bytes) : PlistIntegers::markXml(bytes);
-    const std::vector<uint8_t>& text = marked ? marked->bytes : bytes;
-    if (text.size() > std::numeric_limits<uint32_t>::max())
-        return std::nullopt;
-    if (binary ? !PropertyListLimits::binaryWithinLimits(text)
-               : !PropertyListLimits::xmlWithinLimits(text))
-        return std::nullopt;
-    plist_t root = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(text.data()),
-                      static_cast<uint32_t>(text.size()), &root);
-    PlistHandle owner(root);
-    return fromNode(root, 0, marked ? &*marked : nullptr);
+    return parseWithoutMark(withoutMark, dropped);
 }
 
 std::optional<std::vector<uint8_t>> readBytes(const std::string& path) {
@@ -210,11 +277,13 @@ std::optional<std::vector<uint8_t>> readBytes(const std::string& path) {
     return bytes;
 }
 
-std::optional<PlistValue> readFile(const std::string& path) {
+std::optional<PlistValue> readFile(const std::string& path, std::vector<DroppedKey>* dropped) {
+    if (dropped)
+        dropped->clear();
     auto bytes = readBytes(path);
     if (!bytes)
         return std::nullopt;
-    return parse(*bytes);
+    return parse(*bytes, dropped);
 }
 
 std::string toXml(const PlistValue& value) {

@@ -82,6 +82,28 @@ std::string printableKey(const std::string& key) {
     return shown;
 }
 
+// The same, with a NUL shown as such: it is why the key was dropped.
+std::string printableDroppedKey(const std::string& key) {
+    std::string shown;
+    size_t from = 0;
+    for (size_t nul = key.find('\0'); nul != std::string::npos; nul = key.find('\0', from)) {
+        shown += printableKey(key.substr(from, nul - from)) + "\\0";
+        from = nul + 1;
+    }
+    return shown + printableKey(key.substr(from));
+}
+
+void reportDropped(const std::string& path, const PropertyList::DroppedKey& dropped) {
+    std::string where;
+    for (size_t i = dropped.path.size() - 1; i-- > 0;)
+        where += (i == 0 ? " inside the setting \"" : " inside \"") +
+                 printableKey(dropped.path[i]) + "\"";
+    std::fprintf(stderr,
+                 "pawnfare: settings file %s: left out \"%s\"%s: a key with a NUL inside is "
+                 "no other key, and a settings file cannot store it\n",
+                 path.c_str(), printableDroppedKey(dropped.path.back()).c_str(), where.c_str());
+}
+
 } // namespace
 
 namespace {
@@ -155,8 +177,11 @@ void UserDefaults::load() {
         return;
     }
     ::close(fd);
-    auto contents = PropertyList::readFile(path_);
+    std::vector<PropertyList::DroppedKey> dropped;
+    auto contents = PropertyList::readFile(path_, &dropped);
     if (contents && contents->isDictionary()) {
+        for (const auto& drop : dropped)
+            reportDropped(path_, drop);
         // text_ is not handed over yet: no lock is needed.
         for (auto& [key, value] : *contents->mutableDictionary()) {
             Stored& stored = newStored(key, isXmlText(key)).second;

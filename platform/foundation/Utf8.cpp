@@ -1,5 +1,7 @@
 #include "platform/foundation/Utf8.h"
 
+#include <cstdint>
+
 namespace pf {
 
 size_t utf8SequenceLength(std::string_view s, size_t i) {
@@ -91,6 +93,40 @@ std::string repairedUtf8(std::string_view bytes) {
         } else {
             text.append(bytes.substr(i, length));
             i += length;
+        }
+    }
+    return text;
+}
+
+std::string utf8FromUtf16BigEndian(std::string_view bytes) {
+    auto unit = [bytes](size_t at) {
+        return static_cast<char32_t>(static_cast<uint8_t>(bytes[at]) << 8 |
+                                     static_cast<uint8_t>(bytes[at + 1]));
+    };
+    std::string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+            unit(i + 2) <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            text += static_cast<char>(0xC0 | c >> 6);
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            text += static_cast<char>(0xE0 | c >> 12);
+            text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            text += static_cast<char>(0xF0 | c >> 18);
+            text += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
     return text;

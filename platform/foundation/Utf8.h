@@ -11,6 +11,10 @@ bool isValidUtf8(std::string_view bytes);
 // The text with every ill-formed sequence replaced by U+FFFD.
 std::string repairedUtf8(std::string_view bytes);
 
+// The text of UTF-16 code units (big-endian bytes, as binary property lists
+// hold them) in UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string utf8FromUtf16BigEndian(std::string_view bytes);
+
 // Length of the well-formed UTF-8 sequence that starts at `at`, 0 when it is ill-formed.
 size_t utf8SequenceLength(std::string_view bytes, size_t at);
 

@@ -230,6 +230,10 @@ TEST_F(SavedGameTest, IntegersAreReadStrictlyAndRefusalsQuoteThem) {
     const std::vector<RawInteger> table = {
         {"dice", "<integer>6abc</integer>", "\"dice\" is \"6abc\", not an integer"},
         {"dice", "<integer>0x6</integer>", "\"dice\" is \"0x6\", not an integer"},
+        {"dice", "<integer>6a</integer>", "\"dice\" is \"6a\", not an integer"},
+        {"p1.f1.startPosition", "<integer>12x</integer>",
+         "\"p1.f1.startPosition\" is \"12x\", not an integer"},
+        {"p2.lastDice", "<integer>-1a</integer>", "\"p2.lastDice\" is \"-1a\", not an integer"},
         {"p3.kickOffCounter", "<integer>99999999999999999999</integer>",
          "\"p3.kickOffCounter\" is 99999999999999999999, too large for an integer"},
         {"p3.kickOffCounter", "<integer>-99999999999999999999</integer>",

@@ -226,6 +226,9 @@ TEST(SavedRecordTest, BadRecordsFailTheirFirstCheck) {
              s["p1.lastDice"] = SavedValue::ofBool(true);
          },
          "\"p1.isHuman\" is an integer, not a boolean"},
+        {"an integer with one character after it",
+         [](Stored& s) { s["dice"] = SavedValue::ofMalformedInteger("6a"); },
+         "\"dice\" is \"6a\", not an integer"},
         {"integer stored as a string", [](Stored& s) { s["dice"] = SavedValue::ofString("4"); },
          "\"dice\" is a string, not an integer"},
         {"boolean stored as a string",

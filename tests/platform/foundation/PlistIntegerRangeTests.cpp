@@ -69,6 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
         // libplist reads these as 6, 6, 8, 0 and 0.
         Written{"<integer>6abc</integer>", M, "6abc", 0},
         Written{"<integer>0x6</integer>", M, "0x6", 0},
+        // One character after the digits, and one before.
+        Written{"<integer>6a</integer>", M, "6a", 0},
+        Written{"<integer>12x</integer>", M, "12x", 0},
+        Written{"<integer>-6a</integer>", M, "-6a", 0},
+        Written{"<integer>x6</integer>", M, "x6", 0},
         Written{"<integer>010</integer>", N, "10", 10},
         Written{"<integer>&#54;</integer>", N, "6", 6},
         Written{"<integer>0x1FFFFFFFFFFFFFFFF</integer>", M, "0x1FFFFFFFFFFFFFFFF", 0},

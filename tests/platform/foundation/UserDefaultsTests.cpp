@@ -2,6 +2,7 @@
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/BinaryPlistBuilder.h"
 #include "tests/support/FoundationTest.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,7 @@ TEST_F(UserDefaultsTest, ValuesTheGameDoesNotOwnSurviveASaveByteForByte) {
         {"a.real", "\t<real>1.0000000000000001e+300</real>\n"},
         {"a.realNegative", "\t<real>-2.5</real>\n"},
         {"a.string", "\t<string>a &amp; b &lt;c&gt;</string>\n"},
+        {"a.uid", "\t<dict>\n\t\t<key>CF$UID</key>\n\t\t<integer>3</integer>\n\t</dict>\n"},
         {"gameState", "\t<integer>2</integer>\n"},
     };
     auto fileWith = [&table](const std::string& gameState) {
@@ -127,14 +129,69 @@ TEST_F(UserDefaultsTest, ValuesTheGameDoesNotOwnSurviveASaveByteForByte) {
         }
         return text + "</dict>\n</plist>\n";
     };
-    writeFile(fileWith("\t<integer>2</integer>\n"));
+    // An editor's byte-order mark is read past and not written back.
+    for (const std::string lead : {"", "\xEF\xBB\xBF"}) {
+        SCOPED_TRACE(lead.empty() ? "no byte-order mark" : "a byte-order mark");
+        UserDefaults::resetStandardForTesting();
+        writeFile(lead + fileWith("\t<integer>2</integer>\n"));
+        ::testing::internal::CaptureStderr();
+        auto& defaults = UserDefaults::standard();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        ASSERT_NE(defaults.objectForKey("a.date1800"), nullptr);
+        defaults.setInteger(3, "gameState");
+        ASSERT_TRUE(defaults.waitUntilSaved());
+        const auto bytes = PropertyList::readBytes(xdg.defaultsPath());
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(std::string(bytes->begin(), bytes->end()), fileWith("\t<integer>3</integer>\n"));
+        EXPECT_TRUE(asideFiles().empty());
+    }
+}
+
+// A binary file as another program wrote it: a UID stays one, written as
+// libplist writes it in XML; a key with a NUL inside is dropped, said so on
+// stderr, and never taken for the key it would be cut to.
+TEST_F(UserDefaultsTest, ABinaryFilesUidStaysOneAndKeysWithANulAreDroppedAloud) {
+    test::BinaryPlistBuilder list;
+    const size_t inner = list.dictionary({{list.ascii(std::string("k\0x", 3)), list.integer(1)},
+                                          {list.ascii("k"), list.integer(2)}});
+    const std::vector<uint8_t> binary =
+        list.build(list.dictionary({{list.ascii("dice"), list.integer(3)},
+                                    {list.ascii(std::string("dice\0Q", 6)), list.integer(6)},
+                                    {list.ascii("a.uid"), list.uid(7)},
+                                    {list.ascii("a.outer"), inner}}));
+    writeFile(std::string(binary.begin(), binary.end()));
+    ::testing::internal::CaptureStderr();
     auto& defaults = UserDefaults::standard();
-    ASSERT_NE(defaults.objectForKey("a.date1800"), nullptr);
-    defaults.setInteger(3, "gameState");
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    const std::string file = "pawnfare: settings file " + xdg.defaultsPath() + ": left out ";
+    const std::string why = ": a key with a NUL inside is no other key, and a settings file "
+                            "cannot store it\n";
+    EXPECT_EQ(message, file + "\"dice\\0Q\"" + why + file +
+                           "\"k\\0x\" inside the setting \"a.outer\"" + why);
+    EXPECT_EQ(defaults.integerForKey("dice"), 3);
+    EXPECT_EQ(defaults.storedValues().size(), 3u);
+    const PlistValue uid(PlistDictionary{{"CF$UID", 7}});
+    EXPECT_EQ(*defaults.objectForKey("a.uid"), uid);
+
+    defaults.setInteger(4, "dice");
     ASSERT_TRUE(defaults.waitUntilSaved());
     const auto bytes = PropertyList::readBytes(xdg.defaultsPath());
     ASSERT_TRUE(bytes);
-    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), fileWith("\t<integer>3</integer>\n"));
+    const std::string text(bytes->begin(), bytes->end());
+    EXPECT_NE(
+        text.find("\t<key>a.outer</key>\n\t<dict>\n\t\t<key>k</key>\n\t\t<integer>2</integer>\n"
+                  "\t</dict>\n"),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\t<key>a.uid</key>\n\t<dict>\n\t\t<key>CF$UID</key>\n\t\t<integer>7</"
+                        "integer>\n\t</dict>\n"),
+              std::string::npos)
+        << text;
+    UserDefaults::resetStandardForTesting();
+    auto& again = UserDefaults::standard();
+    EXPECT_EQ(again.integerForKey("dice"), 4);
+    EXPECT_EQ(*again.objectForKey("a.uid"), uid);
+    EXPECT_TRUE(asideFiles().empty());
 }
 
 TEST_F(UserDefaultsTest, ValuesSurviveARestart) {
