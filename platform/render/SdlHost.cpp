@@ -164,6 +164,8 @@ int SdlHost::runEventLoop(Application& application) {
     loop.run();
     application_ = nullptr;
     loop.setWaiter({});
+    // Returns once no other thread is inside the waker: a wake-up under way would still send
+    // SDL's event to the window, and from here the window may go.
     loop.setWaker({});
     return 0;
 }
