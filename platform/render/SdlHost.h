@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/render/Compositor.h"
+#include "platform/render/EventFd.h"
 #include "platform/render/HangupAsTerminate.h"
 #include "platform/render/SdlLetterbox.h"
 #include "platform/ui/ApplicationHost.h"
@@ -59,6 +60,9 @@ public:
 
 private:
     void waitForEvents(std::optional<double> secondsUntilDue);
+    void waitOnDisplay(int timeoutMs);
+    void waitInSdl(int timeoutMs);
+    void takeQueuedEvents();
     void handleEvent(Application& application, const SDL_Event& event);
     void syncRootView();
     void presentIfNeeded();
@@ -93,6 +97,9 @@ private:
     int nextFingerTouch_ = 1;
     std::vector<SDL_Event> pending_;
     std::optional<HangupAsTerminate> hangup_; // while SDL's signal handlers are in place
+    // On X11: the loop's waker signals this, and the wait polls it beside the display.
+    std::optional<EventFd> wakeFd_;
+    int displayFd_ = -1;
 };
 
 } // namespace pf
