@@ -186,8 +186,8 @@ int SdlHost::runEventLoop(Application& application) {
     loop.run();
     application_ = nullptr;
     loop.setWaiter({});
-    // Returns once no other thread is inside the waker: a wake-up under way would still send
-    // SDL's event to the window, and from here the window may go.
+    // Returns once no other thread is inside the waker: a wake-up under way may still be
+    // calling SDL or signalling the counter, and from here the window and the counter may go.
     loop.setWaker({});
     return 0;
 }

@@ -27,8 +27,9 @@ class Window;
 // where the aspect differs), turns mouse and finger input into touches in
 // canvas points, hands typing to the first responder and reports focus and
 // closing as life-cycle events; a hangup quits as SIGTERM does. It drives the
-// main run loop, sleeping in SDL's event wait until input arrives, a run-loop
-// item falls due or another thread posts; nothing is redrawn or presented while
+// main run loop, sleeping until input arrives, a run-loop item falls due or
+// another thread posts (on X11 in a poll of the display's connection and a wake
+// counter, elsewhere in SDL's event wait); nothing is redrawn or presented while
 // nothing changes. The picture goes to the window's own surface without a
 // renderer: at one canvas pixel per window pixel only the rectangles the
 // compositor drew again are copied and shown.
