@@ -355,20 +355,34 @@ void RunLoop::setWaiter(std::function<void(std::optional<double>)> waiter) {
 }
 
 void RunLoop::setWaker(std::function<void()> waker) {
-    std::lock_guard lock(mutex_);
-    waker_ = std::move(waker);
+    std::unique_lock lock(mutex_);
+    std::unique_ptr<Waker> previous = std::move(waker_);
+    if (waker)
+        waker_ = std::make_unique<Waker>(Waker{std::move(waker), 0});
+    // Wake-ups from now on take the new waker; only the calls already in the old one are
+    // waited for, so threads that keep waking the loop cannot hold this up.
+    if (previous)
+        wakerLeft_.wait(lock, [&] { return previous->calls == 0; });
+    lock.unlock();
+    previous.reset(); // its captures go outside the lock
 }
 
 void RunLoop::wakeUp() {
-    std::function<void()> waker;
+    Waker* waker = nullptr;
     {
         std::lock_guard lock(mutex_);
         woken_ = true;
-        waker = waker_;
+        waker = waker_.get();
+        if (waker)
+            ++waker->calls; // keeps it alive: setWaker waits for the count to fall to zero
     }
     wake_.notify_all();
-    if (waker)
-        waker();
+    if (!waker)
+        return;
+    waker->call();
+    std::lock_guard lock(mutex_);
+    if (--waker->calls == 0)
+        wakerLeft_.notify_all();
 }
 
 } // namespace pf

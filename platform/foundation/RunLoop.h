@@ -84,6 +84,8 @@ public:
     // A host with its own event queue waits there instead of on the loop's
     // condition variable; the waker must interrupt that wait from any thread.
     void setWaiter(std::function<void(std::optional<double> secondsUntilDue)> waiter);
+    // Returns once no thread is inside the waker it replaces, so a host that lets go of its
+    // waker may then destroy what the waker reaches. Never from inside the waker.
     void setWaker(std::function<void()> waker);
     void wakeUp();
 
@@ -108,6 +110,10 @@ private:
         std::function<void()> call;
         int pins = 0;         // notifications under way that will call it
         bool dropped = false; // its token is gone
+    };
+    struct Waker {
+        std::function<void()> call;
+        int calls = 0; // threads inside call, under mutex_
     };
     struct Posted {
         double due = 0.0;
@@ -153,7 +159,8 @@ private:
     bool inPass_ = false;
     bool inWaiter_ = false; // the loop's thread is inside waiter_
     std::function<void(std::optional<double>)> waiter_;
-    std::function<void()> waker_;
+    std::unique_ptr<Waker> waker_;
+    std::condition_variable wakerLeft_; // a thread came out of a waker
 };
 
 } // namespace pf

@@ -8,12 +8,14 @@
 #include "platform/ui/Window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <algorithm>
 #include <cairo.h>
 #include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <poll.h>
 #include <string_view>
 
 namespace pf {
@@ -142,6 +144,21 @@ bool SdlHost::open(Application& application) {
     Screen::setScale(scale);
     compositor_.setScale(scale);
 
+    // On X11 the loop waits on the display's connection itself. SDL's own wait is woken by an
+    // event that SDL sends to the window over a second connection, and the X server may take
+    // that event only after the window has gone: an X error, which ends the program. With the
+    // waker on a descriptor of ours, no other thread calls SDL at all.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        wakeFd_.emplace();
+        if (wakeFd_->isValid()) {
+            displayFd_ = ConnectionNumber(info.info.x11.display);
+        } else {
+            wakeFd_.reset();
+        }
+    }
+
     wakeEvent_ = SDL_RegisterEvents(1);
     SDL_StopTextInput();
     application.setIconBadgeObserver([this](int badge) { updateTitle(badge); });
@@ -151,19 +168,26 @@ bool SdlHost::open(Application& application) {
 
 int SdlHost::runEventLoop(Application& application) {
     RunLoop& loop = RunLoop::main();
-    const uint32_t wake = wakeEvent_;
-    loop.setWaker([wake] {
-        SDL_Event event;
-        SDL_zero(event);
-        event.type = wake;
-        SDL_PushEvent(&event);
-    });
+    if (wakeFd_) {
+        const EventFd* wake = &*wakeFd_;
+        loop.setWaker([wake] { wake->signal(); });
+    } else {
+        const uint32_t wake = wakeEvent_;
+        loop.setWaker([wake] {
+            SDL_Event event;
+            SDL_zero(event);
+            event.type = wake;
+            SDL_PushEvent(&event);
+        });
+    }
     loop.setWaiter([this](std::optional<double> seconds) { waitForEvents(seconds); });
     auto observer = loop.addEndOfPassObserver([this] { presentIfNeeded(); });
     application_ = &application;
     loop.run();
     application_ = nullptr;
     loop.setWaiter({});
+    // Returns once no other thread is inside the waker: a wake-up under way may still be
+    // calling SDL or signalling the counter, and from here the window and the counter may go.
     loop.setWaker({});
     return 0;
 }
@@ -172,18 +196,11 @@ void SdlHost::waitForEvents(std::optional<double> secondsUntilDue) {
     if (Animation::isAnimating()) {
         secondsUntilDue = std::min(secondsUntilDue.value_or(kFrameInterval), kFrameInterval);
     }
-    SDL_Event event;
     const int timeout = millisecondsUntil(secondsUntilDue);
-    const int got = timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout);
-    if (got) {
-        if (event.type != wakeEvent_) {
-            pending_.push_back(event);
-        }
-        while (SDL_PollEvent(&event)) {
-            if (event.type != wakeEvent_) {
-                pending_.push_back(event);
-            }
-        }
+    if (wakeFd_) {
+        waitOnDisplay(timeout);
+    } else {
+        waitInSdl(timeout);
     }
     if (!pending_.empty()) {
         // Handled inside a pass, so the end-of-pass work (drawing, saving) follows.
@@ -201,6 +218,38 @@ void SdlHost::waitForEvents(std::optional<double> secondsUntilDue) {
         pending_.clear();
     } else {
         presentIfNeeded(); // animation frames with nothing else to run
+    }
+}
+
+void SdlHost::waitOnDisplay(int timeoutMs) {
+    // What Xlib has read already never makes the connection readable again: it goes first.
+    takeQueuedEvents();
+    if (!pending_.empty()) {
+        return;
+    }
+    pollfd ready[] = {{displayFd_, POLLIN, 0}, {wakeFd_->fd(), POLLIN, 0}};
+    ::poll(ready, 2, timeoutMs); // a signal ends it early, as it ends SDL's own wait
+    wakeFd_->drain();
+    takeQueuedEvents();
+}
+
+void SdlHost::waitInSdl(int timeoutMs) {
+    SDL_Event event;
+    const int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
+    if (got && event.type != wakeEvent_) {
+        pending_.push_back(event);
+    }
+    if (got) {
+        takeQueuedEvents();
+    }
+}
+
+void SdlHost::takeQueuedEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type != wakeEvent_) {
+            pending_.push_back(event);
+        }
     }
 }
 

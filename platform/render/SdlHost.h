@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/render/Compositor.h"
+#include "platform/render/EventFd.h"
 #include "platform/render/HangupAsTerminate.h"
 #include "platform/render/SdlLetterbox.h"
 #include "platform/ui/ApplicationHost.h"
@@ -26,8 +27,9 @@ class Window;
 // where the aspect differs), turns mouse and finger input into touches in
 // canvas points, hands typing to the first responder and reports focus and
 // closing as life-cycle events; a hangup quits as SIGTERM does. It drives the
-// main run loop, sleeping in SDL's event wait until input arrives, a run-loop
-// item falls due or another thread posts; nothing is redrawn or presented while
+// main run loop, sleeping until input arrives, a run-loop item falls due or
+// another thread posts (on X11 in a poll of the display's connection and a wake
+// counter, elsewhere in SDL's event wait); nothing is redrawn or presented while
 // nothing changes. The picture goes to the window's own surface without a
 // renderer: at one canvas pixel per window pixel only the rectangles the
 // compositor drew again are copied and shown.
@@ -59,6 +61,9 @@ public:
 
 private:
     void waitForEvents(std::optional<double> secondsUntilDue);
+    void waitOnDisplay(int timeoutMs);
+    void waitInSdl(int timeoutMs);
+    void takeQueuedEvents();
     void handleEvent(Application& application, const SDL_Event& event);
     void syncRootView();
     void presentIfNeeded();
@@ -93,6 +98,9 @@ private:
     int nextFingerTouch_ = 1;
     std::vector<SDL_Event> pending_;
     std::optional<HangupAsTerminate> hangup_; // while SDL's signal handlers are in place
+    // On X11: the loop's waker signals this, and the wait polls it beside the display.
+    std::optional<EventFd> wakeFd_;
+    int displayFd_ = -1;
 };
 
 } // namespace pf

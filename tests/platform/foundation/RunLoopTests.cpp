@@ -10,6 +10,8 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <future>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -408,6 +410,67 @@ TEST(RunLoop, PostFromInsideTheWaiterCallsTheWaker) {
     EXPECT_TRUE(ran);
     EXPECT_EQ(waits, 1);
 }
+
+// A host lets go of its waker and then destroys what the waker reaches (the window): a
+// wake-up under way on another thread must have come out before. Wake-ups that start
+// meanwhile take the new waker, so a thread that keeps waking the loop cannot hold the
+// change up. The parameter: replaced by another waker rather than by none.
+class RunLoopWakerChange : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RunLoopWakerChange, ReturnsOnlyOnceTheWakeUpUnderWayHasReturned) {
+    ManualLoop m;
+    std::latch entered(1);
+    std::latch release(1);
+    std::atomic<int> oldCalls{0};
+    std::atomic<bool> oldInside{false};
+    m.loop.setWaker([&] {
+        if (++oldCalls > 1)
+            return;
+        oldInside = true;
+        entered.count_down();
+        release.wait();
+        oldInside = false;
+    });
+    std::thread held([&] { m.loop.wakeUp(); });
+    entered.wait();
+
+    std::atomic<int> newCalls{0};
+    std::function<void()> next;
+    if (GetParam())
+        next = [&] { ++newCalls; };
+    auto changed = std::async(std::launch::async, [&] {
+        m.loop.setWaker(std::move(next));
+        return !oldInside.load();
+    });
+    std::atomic<bool> stopWaking{false};
+    std::thread waking([&] {
+        while (!stopWaking)
+            m.loop.wakeUp();
+    });
+    EXPECT_EQ(changed.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
+        << "the waker was changed while a wake-up was still inside it";
+    if (GetParam()) {
+        while (newCalls == 0)
+            std::this_thread::yield();
+    }
+    release.count_down();
+    const bool returned = changed.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    stopWaking = true;
+    waking.join();
+    held.join();
+    EXPECT_TRUE(returned) << "wake-ups of the new waker held the change up";
+    EXPECT_TRUE(changed.get()) << "returned while the old waker was still running";
+    const int oldBefore = oldCalls;
+    const int newBefore = newCalls;
+    m.loop.wakeUp();
+    EXPECT_EQ(oldCalls, oldBefore) << "the old waker was called after the change";
+    EXPECT_EQ(newCalls, newBefore + (GetParam() ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(ByNoneOrAnother, RunLoopWakerChange, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "ByAnotherWaker" : "ByNone");
+                         });
 
 double cpuSeconds() {
     return double(std::clock()) / CLOCKS_PER_SEC;
