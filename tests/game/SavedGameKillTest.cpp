@@ -201,27 +201,26 @@ TEST(SavedGameKillTest, AKillAtAnyMomentLeavesARecordThatResumesAndPlaysToItsEnd
 } // namespace
 
 int main(int argc, char** argv) {
+    const pf::CommandLine line(
+        "pawnfare_savedgame_kill_tests",
+        "pawnfare_savedgame_kill_tests [--kills=N] [GoogleTest options]\n  --kills=N\n      Kill "
+        "the game N times (" +
+            std::to_string(gKills) +
+            " unless given); run with PAWNFARE_RESOURCES set to the built resource folder.\n");
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.starts_with("--kills=")) {
             const std::optional<long long> kills = pf::parseWholeNumber(arg.substr(8));
             if (!kills || *kills < 1 || *kills > std::numeric_limits<int>::max()) {
-                std::fprintf(stderr,
-                             "pawnfare_savedgame_kill_tests: --kills must be %s, not \"%s\"\n",
-                             pf::describeWholeNumbers(1, std::numeric_limits<int>::max()).c_str(),
-                             arg.c_str() + 8);
-                return pf::CommandLine::kUsageStatus;
+                return line.refuse("--kills must be " +
+                                   pf::describeWholeNumbers(1, std::numeric_limits<int>::max()) +
+                                   ", not \"" + arg.substr(8) + "\"");
             }
             gKills = static_cast<int>(*kills);
         } else {
             if (arg == "--help" || arg == "-h") {
-                // GoogleTest's own options follow.
-                std::printf("usage: pawnfare_savedgame_kill_tests [--kills=N] [GoogleTest "
-                            "options]\n  --kills=N\n      Kill the game N times (%d unless "
-                            "given); run with PAWNFARE_RESOURCES set to the built resource "
-                            "folder.\n\n",
-                            PAWNFARE_KILL_DEFAULT);
+                line.finish({pf::CommandLine::Outcome::Help, ""}); // GoogleTest's own follow
             }
             rest.push_back(argv[i]);
         }
