@@ -74,6 +74,10 @@ int main(int argc, char** argv) {
     // As the program draws (LP_NUM_THREADS set by hand overrides it).
     pf::gl::OffscreenContext::preferDrawingOnTheCallingThread();
     benchmark::Initialize(&argc, argv);
+    // As BENCHMARK_MAIN does: a mistyped flag is not a run of every benchmark.
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

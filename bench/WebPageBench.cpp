@@ -13,6 +13,7 @@
 //
 //   web_page_bench [--rows N] [--image-side N] [--only TEXT] [--cycles N]
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/CommandLine.h"
 #include "platform/foundation/HttpSession.h"
 #include "platform/ui/HtmlDocumentView.h"
 #include "platform/ui/HtmlDrawWorker.h"
@@ -35,8 +36,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -85,16 +86,25 @@ int main(int argc, char** argv) {
     int imageSide = 4096;
     std::string only;
     int cycles = 20;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--rows") == 0) {
-            rows = std::atoi(argv[i + 1]);
-        } else if (std::strcmp(argv[i], "--image-side") == 0) {
-            imageSide = std::atoi(argv[i + 1]);
-        } else if (std::strcmp(argv[i], "--cycles") == 0) {
-            cycles = std::atoi(argv[i + 1]);
-        } else if (std::strcmp(argv[i], "--only") == 0) {
-            only = argv[i + 1];
+    pf::CommandLine line("web_page_bench",
+                         "web_page_bench [--rows N] [--image-side N] [--only TEXT] [--cycles N]");
+    line.addWholeNumber("--rows", rows, 1, std::numeric_limits<int>::max());
+    // cairo's largest image side.
+    line.addWholeNumber("--image-side", imageSide, 1, 32767);
+    line.addText("--only", only);
+    line.addWholeNumber("--cycles", cycles, 0, std::numeric_limits<int>::max());
+    if (const auto stop = line.read(argc, argv)) {
+        return *stop;
+    }
+    const std::vector<pf::test::HostilePage> pages = pf::test::hostilePages(rows);
+    if (std::none_of(pages.begin(), pages.end(), [&](const pf::test::HostilePage& page) {
+            return page.name.find(only) != std::string::npos;
+        })) {
+        std::string names;
+        for (const pf::test::HostilePage& page : pages) {
+            names += (names.empty() ? "" : ", ") + page.name;
         }
+        return line.refuse("no page's name holds \"" + only + "\"; the pages are " + names);
     }
     pf::test::TempXdgFolders xdg;
     pf::Bundle::setMainResourcePathForTesting(PAWNFARE_BENCH_RESOURCES);
@@ -102,7 +112,6 @@ int main(int argc, char** argv) {
     pf::test::HeadlessHarness harness(2.0);
     FMSDCont::resetForTesting();
     PromoleafSDCont::resetForTesting();
-    const std::vector<pf::test::HostilePage> pages = pf::test::hostilePages(rows);
     const std::string picture = pf::test::solidPng(imageSide, imageSide);
     const std::string tiny = pf::test::solidPng(1, 1);
     pf::test::LocalHttpServer server([&](const std::string& path) {

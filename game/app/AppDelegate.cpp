@@ -66,6 +66,10 @@ void AppDelegate::applicationDidBecomeActive(pf::Application&) {
     }
 }
 
+void AppDelegate::applicationWillTerminate(pf::Application&) {
+    pf::AnalyticsClient::shared().dispatch();
+}
+
 void AppDelegate::preloadKeyboard() {
     auto field = std::make_shared<pf::TextField>();
     window_->addSubview(field);

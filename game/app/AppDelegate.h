@@ -29,7 +29,8 @@ public:
     // Nothing is saved here: the turn engine saves at every step.
     void applicationDidEnterBackground(pf::Application&) override {}
     void applicationWillEnterForeground(pf::Application&) override {}
-    void applicationWillTerminate(pf::Application&) override {}
+    // Hands the analytics hits still queued to the sink: they go only every 10 s.
+    void applicationWillTerminate(pf::Application& application) override;
 
     const std::shared_ptr<pf::Window>& window() const { return window_; }
     void setWindow(std::shared_ptr<pf::Window> window) { window_ = std::move(window); }

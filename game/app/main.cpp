@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/InstanceLock.h"
+#include "platform/foundation/NumberText.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/gl/OffscreenContext.h"
@@ -12,23 +13,38 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
 
 // PAWNFARE_EXIT_AFTER=seconds ends the program by itself (for scripted runs
-// such as the window test); unset, the game runs until its window is closed.
-void scheduleExitFromEnvironment() {
+// such as the window test); unset or empty, the game runs until its window is
+// closed. Any other value stops the start: taken as unset, it would leave a
+// scripted run waiting for ever.
+constexpr double kLongestExitAfter = 24 * 3600;
+
+// False, after saying why, when the variable holds something else than a number of seconds.
+bool readExitAfter(std::optional<double>& seconds) {
     const char* text = std::getenv("PAWNFARE_EXIT_AFTER");
     if (!text || !*text) {
-        return;
+        return true;
     }
-    char* end = nullptr;
-    const double seconds = std::strtod(text, &end);
-    if (end == text || !(seconds >= 0) || seconds > 24 * 3600) {
-        return;
+    seconds = pf::parseSeconds(text);
+    if (!seconds) {
+        std::fprintf(stderr,
+                     "pawnfare: PAWNFARE_EXIT_AFTER must be a number of seconds, not \"%s\"\n",
+                     text);
+        return false;
     }
-    pf::RunLoop::main().performAfter(seconds, [] { pf::Application::shared().terminate(); });
+    if (*seconds > kLongestExitAfter) {
+        std::fprintf(stderr,
+                     "pawnfare: PAWNFARE_EXIT_AFTER must be at most %.0f seconds (a day), not "
+                     "\"%s\"\n",
+                     kLongestExitAfter, text);
+        return false;
+    }
+    return true;
 }
 
 // Beside the defaults: two copies would write one defaults file, and the last
@@ -41,6 +57,10 @@ std::string instanceLockPath() {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::optional<double> exitAfter;
+    if (!readExitAfter(exitAfter)) {
+        return 2;
+    }
     // Static, so that it is let go only after the defaults' last write at exit.
     static const pf::InstanceLock lock(instanceLockPath());
     if (lock.state() == pf::InstanceLock::State::HeldElsewhere) {
@@ -55,7 +75,9 @@ int main(int argc, char** argv) {
     if (!pf::Bundle::main().isValid()) {
         return 1; // the bundle has said where it looked
     }
-    scheduleExitFromEnvironment();
+    if (exitAfter) {
+        pf::RunLoop::main().performAfter(*exitAfter, [] { pf::Application::shared().terminate(); });
+    }
     auto boardStatus = std::make_shared<int>(0);
     const int status = pf::Application::run(argc, argv, std::make_unique<AppDelegate>(boardStatus),
                                             std::make_unique<pf::SdlHost>());

@@ -1,5 +1,6 @@
 // Plays whole games of computer seats without a window and reports what they came to.
 //   gamesim --games N --seed S [--seats 2|3|4] [--continue] [--dice 2d|manual] [--trace FILE]
+#include "game/sim/GamesimOptions.h"
 #include "game/sim/SimEnvironment.h"
 #include "game/sim/TraceWriter.h"
 #include "game/sim/WholeGame.h"
@@ -9,66 +10,15 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 
-namespace {
-
-struct Options {
-    long games = 1;
-    unsigned long long seed = 1;
-    int seats = 4;
-    bool continueOn = false;
-    int diceMode = DiceModeComputer;
-    std::string tracePath;
-};
-
-int usage(const char* why) {
-    std::fprintf(stderr,
-                 "gamesim: %s\nusage: gamesim --games N --seed S [--seats 2|3|4] [--continue] "
-                 "[--dice 2d|manual] [--trace FILE]\n",
-                 why);
-    return 2;
-}
-
-bool parseNumber(const char* text, long long& out) {
-    char* end = nullptr;
-    out = std::strtoll(text, &end, 10);
-    return end && *end == '\0' && end != text;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        long long number = 0;
-        if (arg == "--games" && hasValue && parseNumber(argv[i + 1], number) && number > 0) {
-            options.games = static_cast<long>(number);
-            ++i;
-        } else if (arg == "--seed" && hasValue && parseNumber(argv[i + 1], number) && number >= 0) {
-            options.seed = static_cast<unsigned long long>(number);
-            ++i;
-        } else if (arg == "--seats" && hasValue && parseNumber(argv[i + 1], number) &&
-                   number >= 2 && number <= 4) {
-            options.seats = static_cast<int>(number);
-            ++i;
-        } else if (arg == "--continue") {
-            options.continueOn = true;
-        } else if (arg == "--dice" && hasValue &&
-                   (std::string(argv[i + 1]) == "2d" || std::string(argv[i + 1]) == "manual")) {
-            options.diceMode = std::string(argv[i + 1]) == "2d" ? DiceModeComputer : DiceModeManual;
-            ++i;
-        } else if (arg == "--trace" && hasValue) {
-            options.tracePath = argv[++i];
-        } else {
-            return usage(("unknown or incomplete option " + arg).c_str());
-        }
+    GamesimOptions options;
+    if (const auto stop = gamesimCommandLine(options).read(argc, argv)) {
+        return *stop;
     }
 
     std::ofstream traceFile;

@@ -6,6 +6,12 @@
 #include "platform/ui/InterfaceOrientation.h"
 #include "platform/ui/Window.h"
 #include "tests/game/BoardTestSupport.h"
+#include "tests/support/ScopedEnvironment.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -105,6 +111,27 @@ TEST_F(AppDelegateTest, ActivityBeforeTheControllerExistsDoesNothing) {
     delegate.applicationDidBecomeActive(pf::Application::shared());
     EXPECT_EQ(delegate.rootController, nullptr);
     EXPECT_EQ(pf::SocialSdk::shared().calls().back().kind, pf::SocialSdk::CallKind::Activate);
+}
+
+TEST_F(AppDelegateTest, HitsStillQueuedAtQuitAreWrittenToTheAnalyticsLog) {
+    const std::string path = xdg.root() + "/analytics.jsonl";
+    pf::test::ScopedEnvironment environment;
+    environment.set("PAWNFARE_ANALYTICS_LOG", path);
+    pf::AnalyticsClient::resetForTesting(); // reads the variable again
+    launch();
+    advance(4);
+    ASSERT_GT(pf::AnalyticsClient::shared().queuedHitCount(), 0u) << "the launch sends a hit";
+    EXPECT_FALSE(std::filesystem::exists(path)) << "hits go every 10 s, none before";
+
+    pf::Application::shared().terminate();
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_FALSE(lines.empty()) << "the hits of a run shorter than 10 s went missing";
+    EXPECT_NE(lines.front().find("\"screen\":\"board\""), std::string::npos) << lines.front();
+    EXPECT_EQ(pf::AnalyticsClient::shared().queuedHitCount(), 0u);
 }
 
 TEST_F(AppDelegateTest, ABrokenBoardListEndsTheLaunchWithStatusOne) {

@@ -95,13 +95,19 @@ private:
 // One run of the program; killed and waited for if it is still running at the end.
 class ProgramRun {
 public:
-    ProgramRun(const Home& home, double exitAfter, const std::string& name) {
+    ProgramRun(const Home& home, double exitAfter, const std::string& name)
+        : ProgramRun(
+              home,
+              {"SDL_VIDEODRIVER=offscreen", "PAWNFARE_EXIT_AFTER=" + std::to_string(exitAfter)},
+              name) {}
+    // With these variables (and no display unless they name one) instead.
+    ProgramRun(const Home& home, const std::vector<std::string>& given, const std::string& name) {
         errorsPath_ = home.root() + "/" + name + ".err";
-        std::vector<std::string> variables = environmentAtHome(
-            home.root(), {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_", "PAWNFARE_EXIT_AFTER="});
-        variables.push_back("SDL_VIDEODRIVER=offscreen");
+        std::vector<std::string> variables =
+            environmentAtHome(home.root(), {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_",
+                                            "PAWNFARE_EXIT_AFTER=", "PAWNFARE_ANALYTICS_LOG="});
         variables.push_back("SDL_AUDIODRIVER=dummy");
-        variables.push_back("PAWNFARE_EXIT_AFTER=" + std::to_string(exitAfter));
+        variables.insert(variables.end(), given.begin(), given.end());
         std::vector<char*> envp = spawnEnvironment(variables);
 
         posix_spawn_file_actions_t actions;
@@ -300,6 +306,47 @@ TEST(ProgramLifeTest, AKilledCopyDoesNotBlockTheNextStart) {
     ProgramRun next(home, 0.2, "next");
     const std::optional<int> status = next.waitForEnd();
     EXPECT_TRUE(exitedWith(status, 0)) << describe(status) << ": " << next.errors();
+}
+
+TEST(ProgramLifeTest, AnExitTimerThatIsNotANumberOfSecondsStopsTheStart) {
+    // Without a display: a refusal after the window's try would say "no display" instead.
+    struct Case {
+        const char* value;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"abc", "pawnfare: PAWNFARE_EXIT_AFTER must be a number of seconds, not \"abc\"\n"},
+        {"-1", "pawnfare: PAWNFARE_EXIT_AFTER must be a number of seconds, not \"-1\"\n"},
+        {"5s", "pawnfare: PAWNFARE_EXIT_AFTER must be a number of seconds, not \"5s\"\n"},
+        {" 5", "pawnfare: PAWNFARE_EXIT_AFTER must be a number of seconds, not \" 5\"\n"},
+        {"100000",
+         "pawnfare: PAWNFARE_EXIT_AFTER must be at most 86400 seconds (a day), not \"100000\"\n"},
+    };
+    Home home;
+    ASSERT_TRUE(home.made());
+    for (const Case& c : cases) {
+        ProgramRun run(home, {std::string("PAWNFARE_EXIT_AFTER=") + c.value}, "bad-exit-after");
+        ASSERT_TRUE(run.started());
+        const std::optional<int> status = run.waitForEnd();
+        EXPECT_TRUE(exitedWith(status, 2)) << c.value << ": " << describe(status);
+        EXPECT_EQ(run.errors(), c.said);
+    }
+    EXPECT_FALSE(fs::exists(home.lockPath())) << "it went as far as the lock";
+}
+
+TEST(ProgramLifeTest, TheAnalyticsLogHasTheHitsOfARunShorterThanTheDispatchInterval) {
+    Home home;
+    ASSERT_TRUE(home.made());
+    const std::string log = home.root() + "/analytics.jsonl";
+    ProgramRun run(
+        home,
+        {"SDL_VIDEODRIVER=offscreen", "PAWNFARE_EXIT_AFTER=1.5", "PAWNFARE_ANALYTICS_LOG=" + log},
+        "analytics");
+    ASSERT_TRUE(run.started());
+    const std::optional<int> status = run.waitForEnd();
+    ASSERT_TRUE(exitedWith(status, 0)) << describe(status) << ": " << run.errors();
+    const std::string hits = readAll(log);
+    EXPECT_NE(hits.find("\"screen\":\"board\""), std::string::npos) << "the log holds: " << hits;
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include "game/rules/GameState.h"
 #include "game/rules/SavedRecord.h"
+#include "platform/foundation/CommandLine.h"
+#include "platform/foundation/NumberText.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/game/ChildEnvironment.h"
 #include "tests/game/RecordDefaults.h"
@@ -21,6 +23,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <random>
 #include <spawn.h>
 #include <sstream>
@@ -108,6 +112,13 @@ struct Figures {
 };
 
 TEST(SavedGameKillTest, AKillAtAnyMomentLeavesARecordThatResumesAndPlaysToItsEnd) {
+    // The child is the real game: without the resource folder it only says a board list is
+    // missing.
+    const char* resources = std::getenv("PAWNFARE_RESOURCES");
+    ASSERT_TRUE(resources && *resources && fs::is_directory(resources))
+        << "set PAWNFARE_RESOURCES to the built resource folder, e.g. "
+           "PAWNFARE_RESOURCES=build/bin/resources"
+        << (resources && *resources ? std::string(" (") + resources + " is not a folder)" : "");
     // On disk, not in memory: the child's saves then wait for real flushes.
     const fs::path base =
         fs::path(PAWNFARE_KILL_FOLDER) / ("pawnfare-kill-" + std::to_string(::getpid()));
@@ -190,12 +201,27 @@ TEST(SavedGameKillTest, AKillAtAnyMomentLeavesARecordThatResumesAndPlaysToItsEnd
 } // namespace
 
 int main(int argc, char** argv) {
+    const pf::CommandLine line(
+        "pawnfare_savedgame_kill_tests",
+        "pawnfare_savedgame_kill_tests [--kills=N] [GoogleTest options]\n  --kills=N\n      Kill "
+        "the game N times (" +
+            std::to_string(gKills) +
+            " unless given); run with PAWNFARE_RESOURCES set to the built resource folder.\n");
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.starts_with("--kills=")) {
-            gKills = std::max(1, std::atoi(arg.c_str() + 8));
+            const std::optional<long long> kills = pf::parseWholeNumber(arg.substr(8));
+            if (!kills || *kills < 1 || *kills > std::numeric_limits<int>::max()) {
+                return line.refuse("--kills must be " +
+                                   pf::describeWholeNumbers(1, std::numeric_limits<int>::max()) +
+                                   ", not \"" + arg.substr(8) + "\"");
+            }
+            gKills = static_cast<int>(*kills);
         } else {
+            if (arg == "--help" || arg == "-h") {
+                line.finish({pf::CommandLine::Outcome::Help, ""}); // GoogleTest's own follow
+            }
             rest.push_back(argv[i]);
         }
     }

@@ -12,6 +12,7 @@
 #include "tests/support/ManualRunLoop.h"
 #include "tests/support/TempXdgFolders.h"
 
+#include "platform/foundation/CommandLine.h"
 #include "platform/foundation/HttpSession.h"
 #include "platform/foundation/UrlParts.h"
 #include "platform/ui/Application.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -525,15 +527,11 @@ long boundedPageFailures(Fuzzer& fuzz, const std::vector<pf::test::HostilePage>&
 int main(int argc, char** argv) {
     long cases = 5000;
     uint64_t seed = 1;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--cases") == 0) {
-            cases = std::atol(argv[i + 1]);
-        } else if (std::strcmp(argv[i], "--seed") == 0) {
-            seed = std::strtoull(argv[i + 1], nullptr, 10);
-        } else {
-            std::fprintf(stderr, "usage: %s [--cases N] [--seed S]\n", argv[0]);
-            return 2;
-        }
+    pf::CommandLine line("promoleaf_fuzz", "promoleaf_fuzz [--cases N] [--seed S]");
+    line.addWholeNumber("--cases", cases, 1, std::numeric_limits<long>::max());
+    line.addWholeNumber("--seed", seed, 0, std::numeric_limits<long long>::max());
+    if (const auto stop = line.read(argc, argv)) {
+        return *stop;
     }
 
     pf::test::TempXdgFolders xdg;

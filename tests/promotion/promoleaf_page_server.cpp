@@ -3,6 +3,7 @@
 // a heading, a paragraph, an image and links. Prints its port, then serves
 // until its standard input closes, or for as long as a window test may take
 // (a loaded machine makes the test slow).
+#include "platform/foundation/CommandLine.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestImages.h"
 
@@ -33,7 +34,14 @@ a { color: #0050c0; }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const pf::CommandLine line("promoleaf_page_server",
+                               "promoleaf_page_server\n"
+                               "Prints its port, then serves the promotion answer and page on it "
+                               "until its standard input closes.");
+    if (const auto stop = line.read(argc, argv)) {
+        return *stop;
+    }
     const std::string picture =
         pf::test::pngBytes(*pf::test::solidImage(120, 40, pf::Color(0.1, 0.7, 0.2)));
     int port = 0;

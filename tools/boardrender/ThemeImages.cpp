@@ -1,9 +1,25 @@
 #include "tools/boardrender/ThemeImages.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace pf::boardrender {
+
+std::vector<std::string> themesIn(const std::string& resources) {
+    constexpr std::string_view kSuffix = ".theme.bundle";
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(resources, error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory(error) && name.size() > kSuffix.size() && name.ends_with(kSuffix)) {
+            names.push_back(name.substr(0, name.size() - kSuffix.size()));
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 ThemeImages::ThemeImages(std::string resources, std::string theme, int scale)
     : folder_(std::move(resources) + "/" + std::move(theme) + ".theme.bundle/"), scale_(scale) {}

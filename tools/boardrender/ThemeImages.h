@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pf::boardrender {
 
@@ -30,5 +31,8 @@ private:
     int scale_;
     std::map<std::string, Surface> loaded_; // null entries remember misses
 };
+
+// The names of the theme bundles (NAME.theme.bundle) in a resource folder, sorted.
+std::vector<std::string> themesIn(const std::string& resources);
 
 } // namespace pf::boardrender

@@ -3,21 +3,28 @@
 //   boardrender --resources DIR --theme NAME --out FILE [--scale 1|2] [--no-tokens]
 //               [--no-promotion]
 
+#include "platform/foundation/CommandLine.h"
 #include "tools/boardrender/BoardListReader.h"
 #include "tools/boardrender/BoardPainter.h"
+#include "tools/boardrender/ThemeImages.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
-void usage() {
-    std::cerr << "usage: boardrender --resources DIR --theme NAME --out FILE [--scale 1|2] "
-                 "[--no-tokens] [--no-promotion]\n";
+std::string listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "" : ", ") + name;
+    }
+    return text;
 }
 
 } // namespace
@@ -28,40 +35,32 @@ int main(int argc, char** argv) {
     std::string out;
     int scale = 1;
     pf::boardrender::PaintOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (argument == "--resources" && hasValue) {
-            resources = argv[++i];
-        } else if (argument == "--theme" && hasValue) {
-            theme = argv[++i];
-        } else if (argument == "--out" && hasValue) {
-            out = argv[++i];
-        } else if (argument == "--scale" && hasValue) {
-            const std::string value = argv[++i];
-            if (value != "1" && value != "2") {
-                usage();
-                return 2;
-            }
-            scale = std::stoi(value);
-        } else if (argument == "--no-tokens") {
-            options.tokens = false;
-        } else if (argument == "--no-promotion") {
-            options.promotionButton = false;
-        } else {
-            usage();
-            return 2;
-        }
+    pf::CommandLine line("boardrender", "boardrender --resources DIR --theme NAME --out FILE "
+                                        "[--scale 1|2] [--no-tokens] [--no-promotion]");
+    line.addText("--resources", resources);
+    line.addText("--theme", theme);
+    line.addText("--out", out);
+    line.addWholeNumber("--scale", scale, 1, 2);
+    line.addFlag("--no-tokens", [&options] { options.tokens = false; });
+    line.addFlag("--no-promotion", [&options] { options.promotionButton = false; });
+    if (const auto stop = line.read(argc, argv)) {
+        return *stop;
     }
     if (resources.empty() || out.empty()) {
-        usage();
-        return 2;
+        return line.refuse(resources.empty() ? "--resources is needed" : "--out is needed");
     }
     std::string error;
     const auto lists = pf::boardrender::readBoardLists(resources, error);
     if (!lists) {
         std::cerr << "boardrender: " << error << "\n";
         return 1;
+    }
+    // An unknown theme would draw a plain board that looks like a broken theme.
+    const std::vector<std::string> themes = pf::boardrender::themesIn(resources);
+    if (std::find(themes.begin(), themes.end(), theme) == themes.end()) {
+        return line.refuse("no theme \"" + theme + "\" in " + resources + "; " +
+                           (themes.empty() ? "it has no theme bundles"
+                                           : "the themes there are " + listed(themes)));
     }
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 768 * scale, 1024 * scale),

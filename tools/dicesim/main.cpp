@@ -3,53 +3,30 @@
 #include "die3d/CObjRender.h"
 #include "die3d/Dice3D.h"
 #include "die3d/Dice3DRoll.h"
+#include "platform/foundation/CommandLine.h"
 #include "platform/foundation/Random.h"
 #include "tools/dicesim/DiceStatistics.h"
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <limits>
 #include <numbers>
 #include <string>
-
-namespace {
-
-int usage() {
-    std::fprintf(stderr, "usage: dicesim --throws N --seed S [--human]\n");
-    return 2;
-}
-
-bool parseNumber(const char* text, long long& value) {
-    char* end = nullptr;
-    value = std::strtoll(text, &end, 10);
-    return end != text && *end == '\0';
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     long long throws = -1;
     long long seed = 0;
     bool human = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--throws" && i + 1 < argc) {
-            if (!parseNumber(argv[++i], throws) || throws < 0) {
-                return usage();
-            }
-        } else if (arg == "--seed" && i + 1 < argc) {
-            if (!parseNumber(argv[++i], seed)) {
-                return usage();
-            }
-        } else if (arg == "--human") {
-            human = true;
-        } else {
-            return usage();
-        }
+    pf::CommandLine line("dicesim", "dicesim --throws N --seed S [--human]");
+    line.addWholeNumber("--throws", throws, 0, std::numeric_limits<long long>::max());
+    line.addWholeNumber("--seed", seed, std::numeric_limits<long long>::min(),
+                        std::numeric_limits<long long>::max());
+    line.addFlag("--human", [&human] { human = true; });
+    if (const auto stop = line.read(argc, argv)) {
+        return *stop;
     }
     if (throws < 0) {
-        return usage();
+        return line.refuse("--throws is needed");
     }
     pf::Random::seedForTesting(static_cast<uint64_t>(seed));
 
