@@ -10,7 +10,7 @@ packages=(
   # foundation: property lists, catalogs, digests, HTTP, JSON
   libplist-dev gettext libssl-dev libcurl4-openssl-dev nlohmann-json3-dev
   # UI: window, 2D drawing, text, fonts
-  libsdl2-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
+  libsdl2-dev libx11-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
   # die: GL ES 1.1 on an EGL surfaceless context (Mesa llvmpipe), physics
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libbullet-dev
   # sound

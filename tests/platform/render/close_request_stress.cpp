@@ -3,10 +3,13 @@
 // posters started; every run must exit 0 with nothing on stderr. Needs an X display.
 // Usage: close_request_stress --child PATH [--runs N] [--posters N] [--seed N]
 
+#include "platform/foundation/CommandLine.h"
+
 #include <X11/Xlib.h>
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,30 +44,24 @@ struct Options {
     unsigned seed = 1;
 };
 
-std::optional<Options> parse(int argc, char** argv) {
-    Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string name = argv[i];
-        const char* value = argv[i + 1];
-        if (name == "--child") {
-            options.child = value;
-        } else if (name == "--runs") {
-            options.runs = std::atoi(value);
-        } else if (name == "--posters") {
-            options.posters = std::atoi(value);
-        } else if (name == "--seed") {
-            options.seed = static_cast<unsigned>(std::strtoul(value, nullptr, 10));
-        } else {
-            return std::nullopt;
-        }
+// Gives the exit status when the stress must not run (its usage, or a refusal).
+std::optional<int> parse(int argc, char** argv, Options& options) {
+    pf::CommandLine line("close_request_stress",
+                         "close_request_stress --child PATH [--runs N] [--posters N] [--seed N]");
+    line.addText("--child", options.child);
+    line.addWholeNumber("--runs", options.runs, 1, INT_MAX);
+    line.addWholeNumber("--posters", options.posters, 1, 4096);
+    line.addWholeNumber("--seed", options.seed, 0, UINT_MAX);
+    if (const auto stop = line.read(argc, argv)) {
+        return stop;
     }
-    if (argc % 2 != 1 || options.child.empty() || options.runs < 1) {
-        return std::nullopt;
+    if (options.child.empty()) {
+        return line.refuse("--child is needed");
     }
     if (options.posters < 1) {
         options.posters = 2 * static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     }
-    return options;
+    return std::nullopt;
 }
 
 // What a window manager sends when the close button is pressed.
@@ -177,12 +174,11 @@ Outcome runOnce(const Options& options, Display* display, const std::string& std
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::optional<Options> options = parse(argc, argv);
-    if (!options) {
-        std::fputs("usage: close_request_stress --child PATH [--runs N] [--posters N] [--seed N]\n",
-                   stderr);
-        return 2;
+    Options parsed;
+    if (const auto stop = parse(argc, argv, parsed)) {
+        return *stop;
     }
+    const Options* options = &parsed;
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fputs("close_request_stress: no X display\n", stderr);
