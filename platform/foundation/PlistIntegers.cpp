@@ -1,6 +1,7 @@
 #include "platform/foundation/PlistIntegers.h"
 
 #include "platform/foundation/PlistXmlWriter.h"
+#include "platform/foundation/Utf8.h"
 
 #include <array>
 #include <cstdlib>
@@ -76,24 +77,6 @@ bool isCanonical(std::string_view text) {
     const std::optional<uint64_t> value = magnitude(digits);
     constexpr uint64_t kLargest = std::numeric_limits<int64_t>::max();
     return value && *value <= kLargest + (negative ? 1 : 0);
-}
-
-void appendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // The text a reference between "&" and ";" stands for; nullopt when it is none.

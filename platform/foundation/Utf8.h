@@ -11,6 +11,9 @@ bool isValidUtf8(std::string_view bytes);
 // The text with every ill-formed sequence replaced by U+FFFD.
 std::string repairedUtf8(std::string_view bytes);
 
+// Appends code point `c` (at most U+10FFFF) as UTF-8.
+void appendUtf8(std::string& out, char32_t c);
+
 // The text of UTF-16 code units (big-endian bytes, as binary property lists
 // hold them) in UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string utf8FromUtf16BigEndian(std::string_view bytes);

@@ -30,6 +30,7 @@ public:
     static bool isWorkerThread() { return shared().thread_.isCurrent(); }
 
 private:
+    template <typename Worker> friend class SharedWorker;
     explicit HtmlDrawWorker(size_t stackBytes) : thread_("page drawing", stackBytes) {}
     JobThread thread_;
 };

@@ -1,5 +1,7 @@
 #include "platform/ui/HtmlLayoutWorker.h"
 
+#include "platform/ui/SharedWorker.h"
+
 #include "platform/foundation/RunLoop.h"
 
 #include <malloc.h>
@@ -26,37 +28,12 @@ void HtmlWorkTicket::postToMain(std::function<void()> work) {
     }
 }
 
-namespace {
-
-// Never destroyed: views freed late in the process's exit still hand it their work.
-std::mutex& layoutWorkerMutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
-}
-
-std::unique_ptr<HtmlLayoutWorker>& layoutWorkerSlot() {
-    static auto* slot = new std::unique_ptr<HtmlLayoutWorker>;
-    return *slot;
-}
-
-} // namespace
-
 HtmlLayoutWorker& HtmlLayoutWorker::shared() {
-    std::lock_guard lock(layoutWorkerMutex());
-    auto& slot = layoutWorkerSlot();
-    if (!slot) {
-        slot.reset(new HtmlLayoutWorker(kStackBytes));
-    }
-    return *slot;
+    return SharedWorker<HtmlLayoutWorker>::get(kStackBytes);
 }
 
 void HtmlLayoutWorker::resetSharedForTesting(size_t stackBytes) {
-    std::unique_ptr<HtmlLayoutWorker> old;
-    {
-        std::lock_guard lock(layoutWorkerMutex());
-        old = std::move(layoutWorkerSlot());
-        layoutWorkerSlot().reset(new HtmlLayoutWorker(stackBytes));
-    }
+    SharedWorker<HtmlLayoutWorker>::replace(stackBytes);
 }
 
 void HtmlLayoutWorker::returnFreeMemory() {

@@ -60,6 +60,7 @@ public:
     double busySeconds() const { return thread_.busySeconds(); }
 
 private:
+    template <typename Worker> friend class SharedWorker;
     explicit HtmlLayoutWorker(size_t stackBytes) : thread_("page layout", stackBytes) {}
     static void returnFreeMemory();
 
