@@ -54,9 +54,35 @@ std::string instanceLockPath() {
     return defaults.substr(0, defaults.rfind('/') + 1) + "pawnfare.lock";
 }
 
+constexpr const char* kUsage =
+    "usage: pawnfare [URL]\n"
+    "Starts the game; a URL is handed to the game as the one it was asked to open.\n"
+    "PAWNFARE_RESOURCES=FOLDER reads the resources from FOLDER; PAWNFARE_EXIT_AFTER=SECONDS\n"
+    "quits after that long; PAWNFARE_ANALYTICS_LOG=FILE writes the analytics hits there.\n";
+
+// The game takes no options: nothing starting with "-" is a URL, and a mistyped
+// option must not start a game as if it were not there.
+std::optional<int> readOptions(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (argument.starts_with("-")) {
+            std::fprintf(stderr, "pawnfare: unknown option %s\n%s", argument.c_str(), kUsage);
+            return 2;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> stop = readOptions(argc, argv)) {
+        return *stop;
+    }
     std::optional<double> exitAfter;
     if (!readExitAfter(exitAfter)) {
         return 2;

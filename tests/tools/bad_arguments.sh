@@ -2,11 +2,11 @@
 # The README's tools refuse what they cannot use: exit status 2 and the reason on stderr,
 # before any work; --help prints the usage on stdout and exits 0.
 # Usage: bad_arguments.sh RESOURCES BOARDRENDER DICESIM GAMESIM FUZZ PAGE_SERVER KILL_TESTS
-#        [WEB_PAGE_BENCH]
+#        PAWNFARE [WEB_PAGE_BENCH]
 set -uo pipefail
 
-resources=$1 boardrender=$2 dicesim=$3 gamesim=$4 fuzz=$5 server=$6 kills=$7
-bench=${8:-}
+resources=$1 boardrender=$2 dicesim=$3 gamesim=$4 fuzz=$5 server=$6 kills=$7 game=$8
+bench=${9:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -62,6 +62,10 @@ expect 0 'usage: pawnfare_savedgame_kill_tests [--kills=N]' "$kills" --help
 # The README's command sets the resource folder; without it the test says to.
 expect 1 'set PAWNFARE_RESOURCES to the built resource folder' \
     env -u PAWNFARE_RESOURCES "$kills" --kills=1
+
+# The game itself: a mistyped option starts no game (no display is needed to refuse it).
+expect 2 'pawnfare: unknown option --exit-after' env -u DISPLAY "$game" --exit-after 3
+expect 0 'usage: pawnfare [URL]' env -u DISPLAY "$game" --help
 
 if [ -n "$bench" ]; then
     expect 2 'web_page_bench: unknown option --onyl' "$bench" --onyl "deep"
