@@ -1,5 +1,6 @@
 #include "platform/foundation/PlistBinaryKeys.h"
 
+#include "platform/foundation/BinaryPlistTable.h"
 #include "platform/foundation/Utf8.h"
 
 #include <cstdlib>
@@ -9,8 +10,6 @@
 namespace pf::PlistBinaryKeys {
 
 namespace {
-
-constexpr size_t kHeader = 8, kTrailer = 32;
 
 // Hex digits, so a marker is a plain ASCII string object.
 const std::string& markerPrefix() {
@@ -27,39 +26,32 @@ const std::string& markerPrefix() {
     return prefix;
 }
 
-// The object table of a binary list, read with every offset checked.
+// The objects of a binary list, read with every offset checked.
 class Objects {
 public:
-    explicit Objects(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-
-    bool readTrailer() {
-        if (bytes_.size() < kHeader + kTrailer)
-            return false;
-        const size_t trailer = bytes_.size() - kTrailer;
-        offsetSize_ = bytes_[trailer + 6];
-        referenceSize_ = bytes_[trailer + 7];
-        count_ = bigEndian(trailer + 8, 8);
-        tableOffset_ = bigEndian(trailer + 24, 8);
-        return offsetSize_ >= 1 && offsetSize_ <= 8 && referenceSize_ >= 1 && referenceSize_ <= 8 &&
-               tableOffset_ >= kHeader && tableOffset_ < trailer &&
-               count_ <= (trailer - tableOffset_) / offsetSize_;
+    // nullopt when the layout is not one whose keys could be read.
+    static std::optional<Objects> read(const std::vector<uint8_t>& bytes) {
+        const std::optional<BinaryPlistTable> table = BinaryPlistTable::read(bytes);
+        if (!table || table->referenceSize() < 1 || table->referenceSize() > 8 ||
+            table->tableOffset() < BinaryPlistTable::kHeader)
+            return std::nullopt;
+        return Objects(bytes, *table);
     }
 
-    uint64_t count() const { return count_; }
-    uint64_t tableOffset() const { return tableOffset_; }
+    uint64_t count() const { return table_.count(); }
+    uint64_t tableOffset() const { return table_.tableOffset(); }
+    uint64_t trailerOffset() const { return table_.trailerOffset(); }
 
     // The offset the table gives, in range or not.
-    uint64_t rawOffsetOf(uint64_t object) const {
-        return bigEndian(tableOffset_ + object * offsetSize_, offsetSize_);
-    }
+    uint64_t rawOffsetOf(uint64_t object) const { return table_.rawOffsetOf(bytes_, object); }
 
     // Where the object starts; nullopt where libplist finds none. It takes
     // any offset before the table, even one into the header.
     std::optional<uint64_t> offsetOf(uint64_t object) const {
-        if (object >= count_)
+        if (object >= count())
             return std::nullopt;
         const uint64_t offset = rawOffsetOf(object);
-        if (offset >= tableOffset_)
+        if (offset >= tableOffset())
             return std::nullopt;
         return offset;
     }
@@ -79,13 +71,13 @@ public:
                   static_cast<uint64_t>(bytes_[*offset] & 0xF), *offset + 1};
         if (head.count == 0xF) {
             // The count follows as an integer object: 0x1n, then 2^n bytes.
-            if (head.contents >= tableOffset_ || bytes_[head.contents] >> 4 != 0x1 ||
+            if (head.contents >= tableOffset() || bytes_[head.contents] >> 4 != 0x1 ||
                 (bytes_[head.contents] & 0xF) > 3)
                 return std::nullopt;
             const size_t width = size_t(1) << (bytes_[head.contents] & 0xF);
-            if (tableOffset_ - head.contents - 1 < width)
+            if (tableOffset() - head.contents - 1 < width)
                 return std::nullopt;
-            head.count = bigEndian(head.contents + 1, width);
+            head.count = readBigEndian(bytes_, head.contents + 1, width);
             head.contents += 1 + width;
         }
         return head;
@@ -95,12 +87,13 @@ public:
     std::vector<uint64_t> keysOf(uint64_t object) const {
         const std::optional<Head> head = headOf(object);
         if (!head || head->kind != 0xD ||
-            head->count > (tableOffset_ - head->contents) / referenceSize_ / 2)
+            head->count > (tableOffset() - head->contents) / table_.referenceSize() / 2)
             return {};
         std::vector<uint64_t> keys;
         keys.reserve(head->count);
         for (uint64_t k = 0; k < head->count; ++k)
-            keys.push_back(bigEndian(head->contents + k * referenceSize_, referenceSize_));
+            keys.push_back(readBigEndian(bytes_, head->contents + k * table_.referenceSize(),
+                                         table_.referenceSize()));
         return keys;
     }
 
@@ -110,7 +103,7 @@ public:
         if (!head || (head->kind != 0x5 && head->kind != 0x6))
             return std::nullopt;
         const uint64_t unitSize = head->kind == 0x6 ? 2 : 1;
-        if (head->count > (tableOffset_ - head->contents) / unitSize)
+        if (head->count > (tableOffset() - head->contents) / unitSize)
             return std::nullopt;
         const std::string_view text(reinterpret_cast<const char*>(&bytes_[head->contents]),
                                     head->count * unitSize);
@@ -122,19 +115,12 @@ public:
         return unitSize == 2 ? utf8FromUtf16BigEndian(text) : std::string(text);
     }
 
-    uint64_t bigEndian(uint64_t at, size_t size) const {
-        uint64_t value = 0;
-        for (size_t i = 0; i < size; ++i)
-            value = value << 8 | bytes_[at + i];
-        return value;
-    }
-
 private:
+    Objects(const std::vector<uint8_t>& bytes, const BinaryPlistTable& table)
+        : bytes_(bytes), table_(table) {}
+
     const std::vector<uint8_t>& bytes_;
-    size_t offsetSize_ = 0;
-    size_t referenceSize_ = 0;
-    uint64_t count_ = 0;
-    uint64_t tableOffset_ = 0;
+    BinaryPlistTable table_;
 };
 
 void appendBigEndian(std::vector<uint8_t>& out, uint64_t value, size_t size) {
@@ -156,9 +142,10 @@ void appendAsciiString(std::vector<uint8_t>& out, const std::string& text) {
 } // namespace
 
 std::optional<Marked> markBinary(const std::vector<uint8_t>& bytes) {
-    Objects objects(bytes);
-    if (!objects.readTrailer())
+    const std::optional<Objects> found = Objects::read(bytes);
+    if (!found)
         return std::nullopt;
+    const Objects& objects = *found;
     std::map<uint64_t, size_t> markerOf; // key object -> its place in `keys`
     Marked marked;
     for (uint64_t object = 0; object < objects.count(); ++object) {
@@ -190,7 +177,7 @@ std::optional<Marked> markBinary(const std::vector<uint8_t>& bytes) {
     const uint64_t tableOffset = marked.bytes.size();
     for (uint64_t offset : offsets)
         appendBigEndian(marked.bytes, offset == kPastTheObjects ? tableOffset : offset, 8);
-    const size_t trailer = bytes.size() - kTrailer;
+    const uint64_t trailer = objects.trailerOffset();
     marked.bytes.insert(marked.bytes.end(), bytes.begin() + static_cast<long>(trailer),
                         bytes.begin() + static_cast<long>(trailer + 24));
     marked.bytes[tableOffset + objects.count() * 8 + 6] = 8;

@@ -1,5 +1,6 @@
 #include "platform/foundation/PlistIntegers.h"
 
+#include "platform/foundation/BinaryPlistTable.h"
 #include "platform/foundation/PlistXmlWriter.h"
 #include "platform/foundation/Utf8.h"
 
@@ -191,13 +192,6 @@ std::string markerElement(size_t index) {
     return element;
 }
 
-uint64_t bigEndian(const std::vector<uint8_t>& bytes, size_t at, size_t size) {
-    uint64_t value = 0;
-    for (size_t i = 0; i < size; ++i)
-        value = value << 8 | bytes[at + i];
-    return value;
-}
-
 __extension__ typedef unsigned __int128 UInt128;
 
 // A 16-byte integer (two's complement) beyond 64 bits, in decimal.
@@ -282,28 +276,23 @@ std::optional<Marked> markXml(const std::vector<uint8_t>& bytes) {
 }
 
 std::optional<Marked> markBinary(const std::vector<uint8_t>& bytes) {
-    constexpr size_t kHeader = 8, kTrailer = 32, kWideInteger = 17;
-    if (bytes.size() < kHeader + kTrailer)
+    constexpr size_t kWideInteger = 17;
+    const std::optional<BinaryPlistTable> table = BinaryPlistTable::read(bytes);
+    if (!table)
         return std::nullopt;
-    const size_t trailer = bytes.size() - kTrailer;
-    const size_t offsetSize = bytes[trailer + 6];
-    const uint64_t objectCount = bigEndian(bytes, trailer + 8, 8);
-    const uint64_t tableOffset = bigEndian(bytes, trailer + 24, 8);
-    if (offsetSize < 1 || offsetSize > 8 || tableOffset >= trailer ||
-        objectCount > (trailer - tableOffset) / offsetSize)
-        return std::nullopt; // not a list libplist takes either
+    const uint64_t tableOffset = table->tableOffset();
     std::optional<Marked> marked;
-    for (uint64_t object = 0; object < objectCount; ++object) {
-        const uint64_t offset = bigEndian(bytes, tableOffset + object * offsetSize, offsetSize);
+    for (uint64_t object = 0; object < table->count(); ++object) {
+        const uint64_t offset = table->rawOffsetOf(bytes, object);
         const std::vector<uint8_t>& current = marked ? marked->bytes : bytes;
-        if (offset < kHeader || offset >= tableOffset || tableOffset - offset < kWideInteger ||
-            current[offset] != 0x14)
+        if (offset < BinaryPlistTable::kHeader || offset >= tableOffset ||
+            tableOffset - offset < kWideInteger || current[offset] != 0x14)
             continue;
         if (!marked)
             marked.emplace(Marked{bytes, {}});
         std::vector<uint8_t>& patched = marked->bytes;
-        const uint64_t high = bigEndian(patched, offset + 1, 8);
-        const uint64_t low = bigEndian(patched, offset + 9, 8);
+        const uint64_t high = readBigEndian(patched, offset + 1, 8);
+        const uint64_t low = readBigEndian(patched, offset + 9, 8);
         constexpr uint64_t kSignBit = uint64_t(1) << 63;
         if ((high == 0 && low < kSignBit) || (high == ~uint64_t(0) && low >= kSignBit)) {
             // Fits: an 8-byte integer, which libplist reads as signed.

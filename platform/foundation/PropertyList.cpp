@@ -168,6 +168,10 @@ private:
     std::vector<std::string> path_; // the keys down to the dictionary being read
 };
 
+bool isBinary(const std::vector<uint8_t>& bytes) {
+    return bytes.size() >= 8 && std::equal(bytes.begin(), bytes.begin() + 8, "bplist00");
+}
+
 // Editors put one before XML; libplist refuses it, other readers skip it.
 constexpr uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 
@@ -180,8 +184,7 @@ std::optional<PlistValue> parseWithoutMark(const std::vector<uint8_t>& bytes,
                                            std::vector<DroppedKey>* dropped) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
-    const bool binary =
-        bytes.size() >= 8 && std::equal(bytes.begin(), bytes.begin() + 8, "bplist00");
+    const bool binary = isBinary(bytes);
     const std::optional<PlistIntegers::Marked> integers =
         binary ? PlistIntegers::markBinary(bytes) : PlistIntegers::markXml(bytes);
     const std::vector<uint8_t>& withIntegers = integers ? integers->bytes : bytes;
@@ -242,8 +245,7 @@ std::optional<PlistValue> parse(const std::vector<uint8_t>& bytes,
         return parseWithoutMark(bytes, dropped);
     // A binary list has none: the mark only ever comes before XML.
     const std::vector<uint8_t> withoutMark(bytes.begin() + 3, bytes.end());
-    if (withoutMark.size() >= 8 &&
-        std::equal(withoutMark.begin(), withoutMark.begin() + 8, "bplist00"))
+    if (isBinary(withoutMark))
         return std::nullopt;
     return parseWithoutMark(withoutMark, dropped);
 }

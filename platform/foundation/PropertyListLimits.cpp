@@ -1,5 +1,7 @@
 #include "platform/foundation/PropertyListLimits.h"
 
+#include "platform/foundation/BinaryPlistTable.h"
+
 #include <string_view>
 #include <utility>
 
@@ -70,21 +72,16 @@ bool xmlWithinLimits(const std::vector<uint8_t>& bytes) {
 }
 
 bool binaryWithinLimits(const std::vector<uint8_t>& bytes) {
-    constexpr size_t kHeader = 8, kTrailer = 32;
-    if (bytes.size() < kHeader + kTrailer)
+    const std::optional<BinaryPlistTable> table = BinaryPlistTable::read(bytes);
+    if (!table)
+        return false;
+    const unsigned offsetSize = static_cast<unsigned>(table->offsetSize());
+    const unsigned referenceSize = static_cast<unsigned>(table->referenceSize());
+    const uint64_t objectCount = table->count(), top = table->top();
+    const uint64_t tableOffset = table->tableOffset();
+    if (referenceSize < 1 || referenceSize > 8 || objectCount == 0 || top >= objectCount)
         return false;
     BinaryReader reader(bytes);
-    const uint64_t trailer = bytes.size() - kTrailer;
-    const unsigned offsetSize = bytes[trailer + 6];
-    const unsigned referenceSize = bytes[trailer + 7];
-    uint64_t objectCount = 0, top = 0, tableOffset = 0;
-    if (!reader.read(trailer + 8, 8, objectCount) || !reader.read(trailer + 16, 8, top) ||
-        !reader.read(trailer + 24, 8, tableOffset))
-        return false;
-    if (offsetSize < 1 || offsetSize > 8 || referenceSize < 1 || referenceSize > 8 ||
-        objectCount == 0 || top >= objectCount || tableOffset >= trailer ||
-        objectCount > (trailer - tableOffset) / offsetSize)
-        return false;
 
     // Depth-first over the object graph with an explicit stack; shared
     // objects count each time they are reached, as libplist copies them.
