@@ -100,11 +100,12 @@ int main(int argc, char** argv) {
     if (std::none_of(pages.begin(), pages.end(), [&](const pf::test::HostilePage& page) {
             return page.name.find(only) != std::string::npos;
         })) {
-        std::string names;
+        std::vector<std::string> names;
         for (const pf::test::HostilePage& page : pages) {
-            names += (names.empty() ? "" : ", ") + page.name;
+            names.push_back(page.name);
         }
-        return line.refuse("no page's name holds \"" + only + "\"; the pages are " + names);
+        return line.refuse("no page's name holds \"" + only + "\"; the pages are " +
+                           pf::commaSeparated(names));
     }
     pf::test::TempXdgFolders xdg;
     pf::Bundle::setMainResourcePathForTesting(PAWNFARE_BENCH_RESOURCES);

@@ -29,6 +29,14 @@ bool isHelp(const std::string& argument) {
 
 } // namespace
 
+std::string commaSeparated(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "" : ", ") + name;
+    }
+    return text;
+}
+
 std::string describeWholeNumbers(long long least, long long most) {
     constexpr long long kLeast = std::numeric_limits<long long>::min();
     constexpr long long kMost = std::numeric_limits<long long>::max();

@@ -73,6 +73,9 @@ private:
     std::vector<Option> options_;
 };
 
+// The names a refusal offers instead: "classic, night".
+std::string commaSeparated(const std::vector<std::string>& names);
+
 // "2, 3 or 4", "a whole number from 1 to 32767", "a whole number of at least 0".
 std::string describeWholeNumbers(long long least, long long most);
 

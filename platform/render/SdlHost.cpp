@@ -236,12 +236,13 @@ void SdlHost::waitOnDisplay(int timeoutMs) {
 void SdlHost::waitInSdl(int timeoutMs) {
     SDL_Event event;
     const int got = timeoutMs < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeoutMs);
-    if (got && event.type != wakeEvent_) {
+    if (!got) {
+        return;
+    }
+    if (event.type != wakeEvent_) {
         pending_.push_back(event);
     }
-    if (got) {
-        takeQueuedEvents();
-    }
+    takeQueuedEvents();
 }
 
 void SdlHost::takeQueuedEvents() {

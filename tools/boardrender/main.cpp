@@ -17,18 +17,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-std::string listed(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) {
-        text += (text.empty() ? "" : ", ") + name;
-    }
-    return text;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     std::string resources;
     std::string theme = "classic";
@@ -60,7 +48,7 @@ int main(int argc, char** argv) {
     if (std::find(themes.begin(), themes.end(), theme) == themes.end()) {
         return line.refuse("no theme \"" + theme + "\" in " + resources + "; " +
                            (themes.empty() ? "it has no theme bundles"
-                                           : "the themes there are " + listed(themes)));
+                                           : "the themes there are " + pf::commaSeparated(themes)));
     }
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 768 * scale, 1024 * scale),
