@@ -144,13 +144,7 @@ void WebView::setUp() {
     // The document view lives as long as this view; the handler cannot outlive it.
     documentView_->setLinkHandler([this](const std::string& url) { activateLink(url); });
     // Heard while a frame is drawn: the delegate hears of it after the frame.
-    documentView_->setDrawingFailedHandler([this] {
-        RunLoop::main().post([weak = weak_from_this(), generation = generation_] {
-            if (auto self = std::static_pointer_cast<WebView>(weak.lock())) {
-                self->failLoad(generation, kCannotDraw);
-            }
-        });
-    });
+    documentView_->setDrawingFailedHandler([this] { failLoadLater(generation_, kCannotDraw); });
 }
 
 int WebView::visibleWidth() const {
@@ -226,11 +220,7 @@ void WebView::startLoad(const URLRequest& request) {
     beginLoad(request.url);
     const uint64_t generation = generation_;
     if (!isWebAddress(request.url) || request.method != "GET") {
-        RunLoop::main().post([weak = weak_from_this(), generation] {
-            if (auto self = std::static_pointer_cast<WebView>(weak.lock())) {
-                self->failLoad(generation, "unsupported address");
-            }
-        });
+        failLoadLater(generation, "unsupported address");
         return;
     }
     std::weak_ptr<View> weak = weak_from_this();
@@ -300,12 +290,7 @@ void WebView::parseDocument(std::shared_ptr<const std::string> html, const std::
         });
     };
     if (!HtmlLayoutWorker::shared().submit(std::move(layOut))) {
-        // Like any failure, on a later turn of the loop.
-        RunLoop::main().post([weak, generation] {
-            if (auto self = std::static_pointer_cast<WebView>(weak.lock())) {
-                self->failLoad(generation, kCannotLayOut);
-            }
-        });
+        failLoadLater(generation, kCannotLayOut);
     }
 }
 
@@ -478,6 +463,14 @@ void WebView::finishLoad(uint64_t generation) {
     if (auto delegate = delegate_.lock()) {
         delegate->webViewDidFinishLoad(*this);
     }
+}
+
+void WebView::failLoadLater(uint64_t generation, std::string error) {
+    RunLoop::main().post([weak = weak_from_this(), generation, error = std::move(error)] {
+        if (auto self = std::static_pointer_cast<WebView>(weak.lock())) {
+            self->failLoad(generation, error);
+        }
+    });
 }
 
 void WebView::failLoad(uint64_t generation, const std::string& error) {

@@ -131,6 +131,9 @@ private:
     void showLayout(std::shared_ptr<HtmlLayout> layout);
     void finishLoad(uint64_t generation);
     void failLoad(uint64_t generation, const std::string& error);
+    // The same on a later turn of the loop, as the delegate hears of other failures: never
+    // from inside the call that found it (a frame, the start of a load).
+    void failLoadLater(uint64_t generation, std::string error);
     int visibleWidth() const;
     int visibleHeight() const;
 
