@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-pf::PixelRect unitCubePixelBox(const std::array<float, 16>& modelview,
-                               const std::array<float, 16>& projection,
-                               const std::array<int, 4>& viewport, int width, int height,
-                               int margin) {
-    const pf::PixelRect whole{0, 0, width, height};
+std::optional<WindowExtent> unitCubeWindowExtent(const std::array<float, 16>& modelview,
+                                                 const std::array<float, 16>& projection,
+                                                 const std::array<int, 4>& viewport) {
     auto times = [](const std::array<float, 16>& m, const std::array<double, 4>& v) {
         std::array<double, 4> r{};
         for (size_t row = 0; row < 4; ++row) {
@@ -17,29 +15,41 @@ pf::PixelRect unitCubePixelBox(const std::array<float, 16>& modelview,
         }
         return r;
     };
-    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    WindowExtent extent{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     for (int corner = 0; corner < 8; ++corner) {
         const std::array<double, 4> p{corner & 1 ? 0.5 : -0.5, corner & 2 ? 0.5 : -0.5,
                                       corner & 4 ? 0.5 : -0.5, 1.0};
         const std::array<double, 4> clip = times(projection, times(modelview, p));
         if (!(clip[3] > 1e-6) || !std::isfinite(clip[0]) || !std::isfinite(clip[1])) {
-            return whole;
+            return std::nullopt;
         }
-        // Window coordinates: GL's rows run bottom up.
         const double x = viewport[0] + (clip[0] / clip[3] + 1) * 0.5 * viewport[2];
         const double y = viewport[1] + (clip[1] / clip[3] + 1) * 0.5 * viewport[3];
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
+        extent.minX = std::min(extent.minX, x);
+        extent.maxX = std::max(extent.maxX, x);
+        extent.minY = std::min(extent.minY, y);
+        extent.maxY = std::max(extent.maxY, y);
+    }
+    return extent;
+}
+
+pf::PixelRect unitCubePixelBox(const std::array<float, 16>& modelview,
+                               const std::array<float, 16>& projection,
+                               const std::array<int, 4>& viewport, int width, int height,
+                               int margin) {
+    const std::optional<WindowExtent> extent =
+        unitCubeWindowExtent(modelview, projection, viewport);
+    if (!extent) {
+        return pf::PixelRect{0, 0, width, height};
     }
     auto clampTo = [](double v, int hi) {
         return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(hi)));
     };
-    pf::PixelRect box{clampTo(std::floor(minX) - margin, width),
-                      clampTo(height - std::ceil(maxY) - margin, height),
-                      clampTo(std::ceil(maxX) + margin, width),
-                      clampTo(height - std::floor(minY) + margin, height)};
+    // GL's rows run bottom up.
+    pf::PixelRect box{clampTo(std::floor(extent->minX) - margin, width),
+                      clampTo(height - std::ceil(extent->maxY) - margin, height),
+                      clampTo(std::ceil(extent->maxX) + margin, width),
+                      clampTo(height - std::floor(extent->minY) + margin, height)};
     return box.isEmpty() ? pf::PixelRect{} : box;
 }
 

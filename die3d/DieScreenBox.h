@@ -4,6 +4,18 @@
 #include "platform/ui/Geometry.h"
 
 #include <array>
+#include <optional>
+
+// Window coordinates (GL's: rows bottom up, not clamped to the viewport).
+struct WindowExtent {
+    double minX, minY, maxX, maxY;
+};
+// Where the cube of side 1 about its origin lies in window coordinates, given the GL
+// model-view and projection matrices (column-major) and viewport; nullopt when a corner lies
+// at or behind the eye.
+std::optional<WindowExtent> unitCubeWindowExtent(const std::array<float, 16>& modelview,
+                                                 const std::array<float, 16>& projection,
+                                                 const std::array<int, 4>& viewport);
 
 // Where a body inside the cube of side 1 about its origin (the die's meshes) can paint, in
 // pixels top row first (as the compositor's surface), in a framebuffer of width x height pixels,

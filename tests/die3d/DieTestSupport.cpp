@@ -97,28 +97,15 @@ pf::Rect dieOnScreen(const CObjRender& scene, const pf::Rect& frame) {
     const std::array<float, 16> modelview = dieModelview(scene);
     const std::array<float, 16> projection = frustumMatrix(dieFrustum(
         static_cast<float>(frame.width()), static_cast<float>(frame.height()), FrameMargins{}));
-    auto times = [](const std::array<float, 16>& m, const std::array<double, 4>& v) {
-        std::array<double, 4> r{};
-        for (size_t row = 0; row < 4; ++row) {
-            for (size_t k = 0; k < 4; ++k) {
-                r[row] += static_cast<double>(m[k * 4 + row]) * v[k];
-            }
-        }
-        return r;
-    };
-    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-    for (int corner = 0; corner < 8; ++corner) {
-        const std::array<double, 4> clip =
-            times(projection, times(modelview, {corner & 1 ? 0.5 : -0.5, corner & 2 ? 0.5 : -0.5,
-                                                corner & 4 ? 0.5 : -0.5, 1.0}));
-        const double x = frame.x() + (clip[0] / clip[3] + 1) * 0.5 * frame.width();
-        const double y = frame.y() + (1 - clip[1] / clip[3]) * 0.5 * frame.height();
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
+    // A viewport of the frame in points, its rows turned to run down from the frame's top.
+    const std::optional<WindowExtent> extent = unitCubeWindowExtent(
+        modelview, projection,
+        {0, 0, static_cast<int>(frame.width()), static_cast<int>(frame.height())});
+    if (!extent) {
+        return {-HUGE_VAL, -HUGE_VAL, HUGE_VAL, HUGE_VAL};
     }
-    return {x0, y0, x1 - x0, y1 - y0};
+    return {frame.x() + extent->minX, frame.y() + frame.height() - extent->maxY,
+            extent->maxX - extent->minX, extent->maxY - extent->minY};
 }
 
 bool dieInsideTray(const CObjRender& scene) {
