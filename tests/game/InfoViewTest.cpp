@@ -8,21 +8,13 @@
 #include "tests/game/BoardTestSupport.h"
 #include "tests/game/GameTestSupport.h"
 #include "tests/game/ScreensTestSupport.h"
+#include "tests/support/FileText.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 namespace {
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class InfoViewTest : public WindowedBoardTest {
 protected:
@@ -49,7 +41,8 @@ protected:
     bool storedRunAlready() const {
         // Saves reach the disk on the writer thread.
         pf::UserDefaults::standard().waitUntilSaved();
-        return fileText(xdg.defaultsPath()).find("<key>runAlready</key>") != std::string::npos;
+        return pf::test::fileText(xdg.defaultsPath()).find("<key>runAlready</key>") !=
+               std::string::npos;
     }
 };
 

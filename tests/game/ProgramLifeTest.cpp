@@ -10,6 +10,7 @@
 #include "tests/game/ChildEnvironment.h"
 #include "tests/game/RecordDefaults.h"
 #include "tests/game/SampleSavedRecords.h"
+#include "tests/support/FileText.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,6 @@
 #include <optional>
 #include <random>
 #include <spawn.h>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -40,13 +40,6 @@ unsigned gSeed = 20261216;
 
 // A generous bound for a start and a quit under the sanitizers on a loaded machine.
 constexpr double kLongestRun = 120;
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The process catches the signal: it has a handler for it.
 bool catches(pid_t pid, int number) {
@@ -166,7 +159,7 @@ public:
         }
         return status_;
     }
-    std::string errors() const { return readAll(errorsPath_); }
+    std::string errors() const { return pf::test::fileText(errorsPath_); }
 
 private:
     pid_t pid_ = -1;
@@ -345,7 +338,7 @@ TEST(ProgramLifeTest, TheAnalyticsLogHasTheHitsOfARunShorterThanTheDispatchInter
     ASSERT_TRUE(run.started());
     const std::optional<int> status = run.waitForEnd();
     ASSERT_TRUE(exitedWith(status, 0)) << describe(status) << ": " << run.errors();
-    const std::string hits = readAll(log);
+    const std::string hits = pf::test::fileText(log);
     EXPECT_NE(hits.find("\"screen\":\"board\""), std::string::npos) << "the log holds: " << hits;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "tests/game/ChildEnvironment.h"
 #include "tests/game/RecordDefaults.h"
+#include "tests/support/FileText.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <random>
 #include <spawn.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -97,13 +96,6 @@ pid_t spawnChild(const Lane& lane) {
     return status == 0 ? pid : -1;
 }
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct Figures {
     int kills = 0;
     int noRecord = 0;
@@ -155,7 +147,7 @@ TEST(SavedGameKillTest, AKillAtAnyMomentLeavesARecordThatResumesAndPlaysToItsEnd
             int status = 0;
             const bool ended = ::waitpid(lane->child, &status, WNOHANG) == lane->child;
             ASSERT_FALSE(ended) << "the child ended by itself; its errors: "
-                                << readAll(lane->errorsPath());
+                                << pf::test::fileText(lane->errorsPath());
             ::kill(lane->child, SIGKILL);
             ::waitpid(lane->child, &status, 0);
             lane->child = -1;
@@ -168,7 +160,7 @@ TEST(SavedGameKillTest, AKillAtAnyMomentLeavesARecordThatResumesAndPlaysToItsEnd
             const std::optional<pf::PlistValue> file =
                 pf::PropertyList::readFile(lane.defaultsPath());
             ASSERT_TRUE(file && file->isDictionary()) << "a torn defaults file";
-            const std::string errors = readAll(lane.errorsPath());
+            const std::string errors = pf::test::fileText(lane.errorsPath());
             ASSERT_EQ(errors.find("saved game discarded"), std::string::npos) << errors;
             const pf::PlistValue* state = file->find("gameState");
             if (!state) {

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/support/FileText.h"
 #include "tests/support/FoundationTest.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,6 @@ namespace fs = std::filesystem;
 
 namespace pf {
 namespace {
-
-std::string bytesOnDisk(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A disk that holds every write of the file at its start until it is let go.
 class HeldDisk {
@@ -90,7 +84,7 @@ TEST_F(BackgroundFileWriterTest, WaitUntilSavedReturnsOnlyOnceTheWriteUnderWayIs
         disk.release();
     });
     const bool saved = defaults.waitUntilSaved();
-    const std::string onDisk = bytesOnDisk(path);
+    const std::string onDisk = pf::test::fileText(path);
     returned = true;
     releaser.join();
 
@@ -214,7 +208,7 @@ TEST_F(BackgroundFileWriterTest, ALinkLoopIsAFailedWriteThatLeavesTheLinksAlone)
 std::vector<int> threadNiceValues() {
     std::vector<int> values;
     for (const auto& task : fs::directory_iterator("/proc/self/task")) {
-        const std::string stat = bytesOnDisk(task.path() / "stat");
+        const std::string stat = pf::test::fileText(task.path() / "stat");
         const auto close = stat.rfind(')');
         if (close == std::string::npos) {
             continue;

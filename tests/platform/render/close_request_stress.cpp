@@ -4,6 +4,7 @@
 // Usage: close_request_stress --child PATH [--runs N] [--posters N] [--seed N]
 
 #include "platform/foundation/CommandLine.h"
+#include "tests/support/FileText.h"
 
 #include <X11/Xlib.h>
 
@@ -14,13 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <optional>
 #include <poll.h>
 #include <random>
 #include <signal.h>
 #include <spawn.h>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -117,13 +116,6 @@ std::optional<int> waitForExit(pid_t pid, Clock::time_point deadline) {
     return status;
 }
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct Outcome {
     bool started = false;
     std::optional<int> status; // nothing: it did not end in time
@@ -167,7 +159,7 @@ Outcome runOnce(const Options& options, Display* display, const std::string& std
         ::kill(pid, SIGKILL);
     }
     outcome.status = waitForExit(pid, Clock::now() + kQuitLimit);
-    outcome.stderrText = fileText(stderrPath);
+    outcome.stderrText = pf::test::fileText(stderrPath);
     return outcome;
 }
 

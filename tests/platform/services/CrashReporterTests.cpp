@@ -1,5 +1,6 @@
 #include "platform/services/CrashReporter.h"
 
+#include "tests/support/FileText.h"
 #include "tests/support/TempXdgFolders.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -61,13 +61,6 @@ std::vector<fs::path> reportsIn(const fs::path& folder) {
     return files;
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 class CrashReporterTest : public ::testing::TestWithParam<CrashCase> {
 protected:
     pf::test::TempXdgFolders xdg;
@@ -83,7 +76,7 @@ TEST_P(CrashReporterTest, FatalSignalLeavesOneReportWithABacktrace) {
     const auto reports = reportsIn(fs::path(xdg.stateHome()) / "pawnfare" / "crashes");
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].filename().string().rfind("crash-", 0), 0u);
-    const std::string report = readFile(reports[0]);
+    const std::string report = pf::test::fileText(reports[0]);
     EXPECT_NE(report.find("signal: " + std::to_string(c.signal) + " (" + c.name + ")"),
               std::string::npos)
         << report;
