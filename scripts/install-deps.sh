@@ -7,8 +7,8 @@ packages=(
   # toolchain and test frameworks
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  # foundation: property lists, catalogs, digests, HTTP, JSON
-  libplist-dev gettext libssl-dev libcurl4-openssl-dev nlohmann-json3-dev
+  # foundation: property lists (expat; libplist only for the tests), catalogs, digests, HTTP, JSON
+  libexpat1-dev libplist-dev gettext libssl-dev libcurl4-openssl-dev nlohmann-json3-dev
   # UI: window, 2D drawing, text, fonts
   libsdl2-dev libx11-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
   # die: GL ES 1.1 on an EGL surfaceless context (Mesa llvmpipe), physics

@@ -94,6 +94,14 @@ std::optional<SavedRecord> storedRecord(const BoardLayout& layout) {
         return std::nullopt;
     }
     const pf::UserDefaults& defaults = pf::UserDefaults::standard();
+    // Left out on reading, so absent now: a name or a number would read as its default.
+    for (const std::string& key : SavedRecordKeys::all()) {
+        if (defaults.valueWasLeftOut(key)) {
+            discardRecord("\"" + key +
+                          "\" is a string with a NUL inside, which a settings file cannot store");
+            return std::nullopt;
+        }
+    }
     SavedRecordReading reading =
         readSavedRecord([&defaults](const std::string& key) -> std::optional<SavedValue> {
             const pf::PlistValue* value = defaults.objectForKey(key);

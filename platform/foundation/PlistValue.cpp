@@ -221,6 +221,10 @@ const PlistDictionary& PlistValue::dictionary() const {
     return dictionary ? *dictionary : empty;
 }
 
+std::string* PlistValue::mutableText() {
+    return std::get_if<std::string>(&value_);
+}
+
 PlistArray* PlistValue::mutableArray() {
     return std::get_if<PlistArray>(&value_);
 }

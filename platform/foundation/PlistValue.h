@@ -108,6 +108,7 @@ public:
     const PlistArray& array() const;
     const PlistDictionary& dictionary() const;
     // For building values in place; nullptr when of another type.
+    std::string* mutableText();
     PlistArray* mutableArray();
     PlistDictionary* mutableDictionary();
 

@@ -144,6 +144,10 @@ void appendText(std::string& out, std::string_view text) {
         } else if (c == '>') {
             out += "&gt;";
             ++i;
+        } else if (c == '\r') {
+            // Raw, every XML reader would read it as a line feed.
+            out += "&#13;";
+            ++i;
         } else {
             const size_t length = utf8SequenceLength(text, i);
             if (length == 0) {

@@ -9,7 +9,9 @@ namespace pf::PlistXml {
 
 // Writes XML property lists straight from the values, byte for byte as
 // libplist's own writer lays them out (tabs, line breaks, number forms, base64
-// line widths), without building its node tree. Text that XML cannot carry
+// line widths), without building its node tree; only a carriage return is
+// written as a character reference, since XML reads a raw one as a line feed.
+// Text that XML cannot carry
 // (ill-formed UTF-8, control characters, U+FFFE/U+FFFF) is written as U+FFFD,
 // so the output is always a well-formed document.
 
@@ -26,7 +28,7 @@ void appendValue(std::string& out, const PlistValue& value, int depth);
 void appendDictionary(std::string& out, const PlistDictionary& dictionary, int depth);
 // A dictionary member's "<key>" line.
 void appendKey(std::string& out, std::string_view key, int depth);
-// Text content with "&", "<" and ">" escaped.
+// Text content with "&", "<", ">" and carriage returns escaped.
 void appendText(std::string& out, std::string_view text);
 
 // A whole document; empty for a null root.

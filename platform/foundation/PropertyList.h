@@ -12,26 +12,45 @@ namespace pf {
 // Reading and writing property-list files (XML or binary in, XML out).
 namespace PropertyList {
 
-// A dictionary member left out on reading: its key holds a NUL, so it is no
-// other key, and no XML list can hold it to write it back.
-struct DroppedKey {
-    std::vector<std::string> path; // the keys from the root down, the dropped one last
+// What a binary list holds that no settings file can: keys and strings with a
+// NUL inside (XML cannot carry a NUL at all). Each is left out of the value
+// read, with the member or element it makes, and counted once however many
+// places of the list refer to it.
+struct LeftOut {
+    struct Item {
+        // The keys from the root down to where it stood: for a key, those of
+        // the dictionaries around it; for a string, its own member's key too.
+        std::vector<std::string> where;
+        std::string text; // the key or the string itself
+        bool isKey = false;
+    };
+    // Only the first few are kept, each text cut to kShownBytes and then
+    // ending in "...": a list may hold millions, each megabytes long.
+    static constexpr size_t kKept = 3;
+    static constexpr size_t kShownBytes = 40;
+    std::vector<Item> first;
+    size_t count = 0;
+    // The members of the root dictionary whose value was left out, keys whole.
+    std::vector<std::string> rootKeysWithoutValue;
 };
 
-// nullopt when the bytes are not a property list. Integers read strictly: an
-// optional sign and decimal digits within 64 bits; beyond, an out-of-range
-// integer; anything else a malformed one (PlistValue::isOutOfRangeInteger,
-// isMalformedInteger). A binary UID reads as the dictionary its XML form is
-// ({"CF$UID": n}), never as an integer. XML may start with a UTF-8 byte-order
-// mark. Members whose key holds a NUL are left out, and listed in `dropped`.
-std::optional<PlistValue> parse(const std::vector<uint8_t>& bytes,
-                                std::vector<DroppedKey>* dropped = nullptr);
+// nullopt when the bytes are not a property list. XML is read as strict XML
+// 1.0: a byte-order mark and the encoding declaration as XML defines them
+// (white space before the declaration is let pass); an entity declaration, or
+// an entity nobody declared, makes it unreadable, and nothing is ever fetched.
+// Binary lists ("bplist00") have every offset, reference and length checked,
+// and each object is decoded once. Integers read strictly: an optional sign
+// and decimal digits within 64 bits; beyond, an out-of-range integer; anything
+// else a malformed one (PlistValue::isOutOfRangeInteger, isMalformedInteger).
+// A binary UID reads as the dictionary its XML form is ({"CF$UID": n}), never
+// as an integer. Lists nested deeper or expanding further than PlistReadLimits
+// allows are refused.
+std::optional<PlistValue> parse(const std::vector<uint8_t>& bytes, LeftOut* leftOut = nullptr);
 // The whole file; nullopt when it is missing, not a regular file or unreadable.
 // Waits first for writes of this process to `path` (BackgroundFileWriter).
 std::optional<std::vector<uint8_t>> readBytes(const std::string& path);
 // nullopt when the file is missing, unreadable or not a property list.
-std::optional<PlistValue> readFile(const std::string& path,
-                                   std::vector<DroppedKey>* dropped = nullptr);
+std::optional<PlistValue> readFile(const std::string& path, LeftOut* leftOut = nullptr);
 // Null values are left out; dates keep whole seconds only, as XML has no finer form,
 // of any year the calendar reaches.
 std::string toXml(const PlistValue& value);

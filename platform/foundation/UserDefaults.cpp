@@ -82,8 +82,8 @@ std::string printableKey(const std::string& key) {
     return shown;
 }
 
-// The same, with a NUL shown as such: it is why the key was dropped.
-std::string printableDroppedKey(const std::string& key) {
+// The same, with a NUL shown as such: it is why the text was left out.
+std::string printableLeftOut(const std::string& key) {
     std::string shown;
     size_t from = 0;
     for (size_t nul = key.find('\0'); nul != std::string::npos; nul = key.find('\0', from)) {
@@ -93,15 +93,35 @@ std::string printableDroppedKey(const std::string& key) {
     return shown + printableKey(key.substr(from));
 }
 
-void reportDropped(const std::string& path, const PropertyList::DroppedKey& dropped) {
-    std::string where;
-    for (size_t i = dropped.path.size() - 1; i-- > 0;)
-        where += (i == 0 ? " inside the setting \"" : " inside \"") +
-                 printableKey(dropped.path[i]) + "\"";
-    std::fprintf(stderr,
-                 "pawnfare: settings file %s: left out \"%s\"%s: a key with a NUL inside is "
-                 "no other key, and a settings file cannot store it\n",
-                 path.c_str(), printableDroppedKey(dropped.path.back()).c_str(), where.c_str());
+// Where a left-out key or string stood, innermost last.
+std::string placeOf(const std::vector<std::string>& where) {
+    std::string place;
+    for (size_t i = where.size(); i-- > 0;)
+        place += (i == 0 ? " inside the setting \"" : " inside \"") + printableKey(where[i]) + "\"";
+    return place;
+}
+
+// A line for each of the first few, then one count: a file may hold millions.
+void reportLeftOut(const std::string& path, const PropertyList::LeftOut& leftOut) {
+    for (const auto& item : leftOut.first) {
+        if (item.isKey)
+            std::fprintf(stderr,
+                         "pawnfare: settings file %s: left out \"%s\"%s: a key with a NUL inside "
+                         "is no other key, and a settings file cannot store it\n",
+                         path.c_str(), printableLeftOut(item.text).c_str(),
+                         placeOf(item.where).c_str());
+        else
+            std::fprintf(stderr,
+                         "pawnfare: settings file %s: left out the string \"%s\"%s: a settings "
+                         "file cannot store a string with a NUL inside\n",
+                         path.c_str(), printableLeftOut(item.text).c_str(),
+                         placeOf(item.where).c_str());
+    }
+    if (leftOut.count > leftOut.first.size())
+        std::fprintf(stderr,
+                     "pawnfare: settings file %s: left out %zu more keys and strings with a NUL "
+                     "inside\n",
+                     path.c_str(), leftOut.count - leftOut.first.size());
 }
 
 } // namespace
@@ -177,11 +197,13 @@ void UserDefaults::load() {
         return;
     }
     ::close(fd);
-    std::vector<PropertyList::DroppedKey> dropped;
-    auto contents = PropertyList::readFile(path_, &dropped);
+    PropertyList::LeftOut leftOut;
+    auto contents = PropertyList::readFile(path_, &leftOut);
     if (contents && contents->isDictionary()) {
-        for (const auto& drop : dropped)
-            reportDropped(path_, drop);
+        reportLeftOut(path_, leftOut);
+        for (std::string& key : leftOut.rootKeysWithoutValue)
+            if (!contents->find(key))
+                leftOutValues_.insert(std::move(key));
         // text_ is not handed over yet: no lock is needed.
         for (auto& [key, value] : *contents->mutableDictionary()) {
             Stored& stored = newStored(key, isXmlText(key)).second;
@@ -231,6 +253,10 @@ PlistDictionary UserDefaults::storedValues() const {
 const PlistValue* UserDefaults::storedObjectForKey(const std::string& key) const {
     auto it = values_.find(key);
     return it == values_.end() ? nullptr : &it->second.value;
+}
+
+bool UserDefaults::valueWasLeftOut(const std::string& key) const {
+    return leftOutValues_.contains(key);
 }
 
 const PlistValue* UserDefaults::objectForKey(const std::string& key) const {
@@ -292,6 +318,7 @@ void UserDefaults::setObject(PlistValue value, const std::string& key) {
         return;
     }
     Entry& entry = present ? *it : newStored(key, true);
+    leftOutValues_.erase(key);
     entry.second.setValue(std::move(value));
     noteChanged(entry);
     markChanged();
@@ -314,6 +341,7 @@ void UserDefaults::setString(std::string value, const std::string& key) {
 }
 
 void UserDefaults::removeObjectForKey(const std::string& key) {
+    leftOutValues_.erase(key);
     auto it = values_.find(key);
     if (it == values_.end())
         return;

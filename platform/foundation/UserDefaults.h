@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace pf {
@@ -72,6 +73,10 @@ public:
     // The stored value alone (not a registered one); nullptr when none. Valid until the next
     // change.
     const PlistValue* storedObjectForKey(const std::string& key) const;
+    // Whether the file held a value under `key` that no settings file can
+    // store (a string with a NUL inside, from a binary list), so that it was
+    // left out on reading; false again once the key is set or removed.
+    bool valueWasLeftOut(const std::string& key) const;
     // Changes with every change of the stored values and differs between
     // instances: while it reads the same, nothing was stored or removed since.
     uint64_t changeStamp() const { return changeStamp_; }
@@ -116,6 +121,7 @@ private:
     std::shared_ptr<PlistDictionaryText> text_;
     std::vector<Entry*> changed_;
     std::vector<std::string> removed_;
+    std::unordered_set<std::string> leftOutValues_;
     std::shared_ptr<void> endOfPassToken_;
 };
 

@@ -116,6 +116,28 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
+std::optional<size_t> utf8LengthOfUtf16BigEndian(std::string_view bytes) {
+    auto unit = [bytes](size_t at) {
+        return static_cast<char32_t>(static_cast<uint8_t>(bytes[at]) << 8 |
+                                     static_cast<uint8_t>(bytes[at + 1]));
+    };
+    size_t length = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const char32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 3 >= bytes.size() || unit(i + 2) < 0xDC00 || unit(i + 2) > 0xDFFF)
+                return std::nullopt;
+            length += 4;
+            i += 2;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return std::nullopt;
+        } else {
+            length += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        }
+    }
+    return length;
+}
+
 std::string utf8FromUtf16BigEndian(std::string_view bytes) {
     auto unit = [bytes](size_t at) {
         return static_cast<char32_t>(static_cast<uint8_t>(bytes[at]) << 8 |

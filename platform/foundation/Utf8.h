@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,12 @@ std::string repairedUtf8(std::string_view bytes);
 // Appends code point `c` (at most U+10FFFF) as UTF-8.
 void appendUtf8(std::string& out, char32_t c);
 
-// The text of UTF-16 code units (big-endian bytes, as binary property lists
-// hold them) in UTF-8; an unpaired surrogate becomes U+FFFD.
+// The UTF-8 length of UTF-16 code units (big-endian bytes, as binary property
+// lists hold them); nullopt when a surrogate is unpaired, which no UTF-8 text
+// can hold.
+std::optional<size_t> utf8LengthOfUtf16BigEndian(std::string_view bytes);
+
+// The text of such code units in UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string utf8FromUtf16BigEndian(std::string_view bytes);
 
 // Length of the well-formed UTF-8 sequence that starts at `at`, 0 when it is ill-formed.

@@ -6,7 +6,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "tests/game/SavedGameTestSupport.h"
 #include "tests/support/AlertHarness.h"
-#include "tests/support/BinaryPlistBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,33 +17,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// The values as a binary list; keys in `uids` hold a UID instead, and `extra`
-// adds integers under keys no XML can hold.
-Bytes binaryOf(const pf::PlistDictionary& values, const std::map<std::string, uint32_t>& uids = {},
-               const std::vector<std::pair<std::string, int64_t>>& extra = {}) {
-    pf::test::BinaryPlistBuilder list;
-    std::vector<std::pair<size_t, size_t>> members;
-    for (const auto& [key, value] : values) {
-        size_t object = 0;
-        if (auto uid = uids.find(key); uid != uids.end()) {
-            object = list.uid(uid->second);
-        } else if (value.isBool()) {
-            object = list.boolean(value.boolValue());
-        } else if (value.isInteger()) {
-            object = list.integer(value.integerValue());
-        } else if (value.isString()) {
-            object = list.ascii(value.text());
-        } else {
-            ADD_FAILURE() << key << " is of a type this helper does not write";
-        }
-        members.emplace_back(list.ascii(key), object);
-    }
-    for (const auto& [key, value] : extra) {
-        members.emplace_back(list.ascii(key), list.integer(value));
-    }
-    return list.build(list.dictionary(members));
-}
 
 Bytes bytesOf(const std::string& text) {
     return {text.begin(), text.end()};
@@ -74,16 +46,16 @@ TEST_F(SavedGameTest, AFileAnyReaderReadsIsReadTheSameAndNoValueIsTakenForAnothe
          [](const pf::PlistDictionary&, const std::string& xml) { return bytesOf(" " + xml); },
          Outcome::Offered, nullptr, nullptr},
         {"the same values in a binary file",
-         [](const pf::PlistDictionary& values, const std::string&) { return binaryOf(values); },
+         [](const pf::PlistDictionary& values, const std::string&) { return binaryListOf(values); },
          Outcome::Offered, nullptr, nullptr},
         {"the die as a binary UID",
          [](const pf::PlistDictionary& values, const std::string&) {
-             return binaryOf(values, {{"dice", 3}});
+             return binaryListOf(values, {{"dice", 3}});
          },
          Outcome::Refused, "\"dice\" is another type, not an integer", nullptr},
         {"the state as a binary UID",
          [](const pf::PlistDictionary& values, const std::string&) {
-             return binaryOf(values, {{"gameState", 4}});
+             return binaryListOf(values, {{"gameState", 4}});
          },
          Outcome::Refused, "\"gameState\" is another type, not an integer", nullptr},
         {"the die as a UID in XML",
@@ -94,13 +66,13 @@ TEST_F(SavedGameTest, AFileAnyReaderReadsIsReadTheSameAndNoValueIsTakenForAnothe
          Outcome::Refused, "\"dice\" is another type, not an integer", nullptr},
         {"a key with a NUL inside that would be cut to the die's",
          [](const pf::PlistDictionary& values, const std::string&) {
-             return binaryOf(values, {}, {{std::string("dice\0Q", 6), 6}});
+             return binaryListOf(values, {}, {{std::string("dice\0Q", 6), 6}});
          },
          Outcome::Offered, nullptr, "\"dice\\0Q\""},
         {"a key with a NUL inside that would be cut to the state's, alone",
          [](pf::PlistDictionary values, const std::string&) {
              values.erase("gameState");
-             return binaryOf(values, {}, {{std::string("gameState\0", 10), 2}});
+             return binaryListOf(values, {}, {{std::string("gameState\0", 10), 2}});
          },
          Outcome::NothingAsked, nullptr, "\"gameState\\0\""},
     };

@@ -342,7 +342,7 @@ TEST_F(SavedGameTest, RecordsThatBreakTheRulesAreRefusedWithTheirCheck) {
 }
 
 // A name goes to the plates' text layout; one that is not UTF-8 is refused, as a
-// hand-edited defaults file might hold it.
+// binary defaults file from elsewhere might hold it (XML that holds it is no XML).
 TEST_F(SavedGameTest, ANameThatIsNotUtf8IsRefused) {
     const std::vector<std::string> names = {
         "Ana\xC3\x28",   // a lead byte without its continuation
@@ -354,7 +354,9 @@ TEST_F(SavedGameTest, ANameThatIsNotUtf8IsRefused) {
     for (const std::string& name : names) {
         SCOPED_TRACE(testing::PrintToString(name));
         storeRecord(sampleRecord(GameStateThrow));
-        editFileRawValue("p2.name", "<string>" + name + "</string>");
+        pf::PlistDictionary values = fileOnDisk()->dictionary();
+        values["p2.name"] = name;
+        writeFile(binaryListOf(values));
         ASSERT_TRUE(pf::UserDefaults::standard().objectForKey("p2.name"));
         ASSERT_EQ(pf::UserDefaults::standard().objectForKey("p2.name")->stringValue(), name)
             << "the file reads back as written";

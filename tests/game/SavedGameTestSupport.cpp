@@ -7,6 +7,7 @@
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Application.h"
 #include "tests/support/AlertHarness.h"
+#include "tests/support/BinaryPlistBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,14 @@ void SavedGameTest::editFile(const std::string& key, pf::PlistValue value) {
     pf::UserDefaults::resetStandardForTesting();
 }
 
+void SavedGameTest::writeFile(const std::vector<uint8_t>& bytes) {
+    std::ofstream out(xdg.defaultsPath(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    out.close();
+    ASSERT_TRUE(out.good());
+    pf::UserDefaults::resetStandardForTesting();
+}
+
 void SavedGameTest::editFileRawValue(const std::string& key, const std::string& xml) {
     const std::string marker = "<string>raw-value-marker-0d1f</string>";
     editFile(key, pf::PlistValue(std::string("raw-value-marker-0d1f")));
@@ -111,4 +120,30 @@ std::optional<pf::PlistValue> SavedGameTest::fileOnDisk() const {
 bool SavedGameTest::fileHasKey(const std::string& key) const {
     std::optional<pf::PlistValue> file = fileOnDisk();
     return file && file->find(key) != nullptr;
+}
+
+std::vector<uint8_t> binaryListOf(const pf::PlistDictionary& values,
+                                  const std::map<std::string, uint32_t>& uids,
+                                  const std::vector<std::pair<std::string, int64_t>>& extra) {
+    pf::test::BinaryPlistBuilder list;
+    std::vector<std::pair<size_t, size_t>> members;
+    for (const auto& [key, value] : values) {
+        size_t object = 0;
+        if (auto uid = uids.find(key); uid != uids.end()) {
+            object = list.uid(uid->second);
+        } else if (value.isBool()) {
+            object = list.boolean(value.boolValue());
+        } else if (value.isInteger()) {
+            object = list.integer(value.integerValue());
+        } else if (value.isString()) {
+            object = list.ascii(value.text());
+        } else {
+            ADD_FAILURE() << key << " is of a type this helper does not write";
+        }
+        members.emplace_back(list.ascii(key), object);
+    }
+    for (const auto& [key, value] : extra) {
+        members.emplace_back(list.ascii(key), list.integer(value));
+    }
+    return list.build(list.dictionary(members));
 }

@@ -6,9 +6,20 @@
 #include "tests/game/BoardTestSupport.h"
 #include "tests/game/SampleSavedRecords.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+// The values as a binary list, as another program would leave the defaults
+// file: keys in `uids` hold a UID instead, and `extra` adds integers under
+// keys no XML can hold.
+std::vector<uint8_t> binaryListOf(const pf::PlistDictionary& values,
+                                  const std::map<std::string, uint32_t>& uids = {},
+                                  const std::vector<std::pair<std::string, int64_t>>& extra = {});
 
 // The board in a key window, so that the resume question can show, with helpers
 // to store records (such as the sample ones) and read the defaults file as it is on disk.
@@ -35,6 +46,9 @@ protected:
     // Puts a value's XML in the file as it stands: our own writer cannot produce
     // text XML cannot hold or an integer beyond 64 bits, a hostile file can.
     void editFileRawValue(const std::string& key, const std::string& xml);
+
+    // Writes the defaults file as it stands in bytes, and has the defaults read it again.
+    void writeFile(const std::vector<uint8_t>& bytes);
 
     // The defaults file read from disk now; nothing when absent or unreadable.
     std::optional<pf::PlistValue> fileOnDisk() const;

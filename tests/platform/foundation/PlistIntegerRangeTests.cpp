@@ -1,5 +1,5 @@
-// An integer beyond 64 bits in a file reads as out of range, not as the wrong
-// number libplist makes of it.
+// An integer beyond 64 bits in a file reads as out of range, and one that is
+// no number as malformed: never as some other number.
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/support/FoundationTest.h"
@@ -66,7 +66,6 @@ INSTANTIATE_TEST_SUITE_P(
         Written{"<integer>18446744073709551615</integer>", R, "18446744073709551615", kMax},
         Written{"<integer>-42</integer>", N, "-42", -42},
         Written{"<integer>0</integer>", N, "0", 0},
-        // libplist reads these as 6, 6, 8, 0 and 0.
         Written{"<integer>6abc</integer>", M, "6abc", 0},
         Written{"<integer>0x6</integer>", M, "0x6", 0},
         // One character after the digits, and one before.
@@ -77,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         Written{"<integer>010</integer>", N, "10", 10},
         Written{"<integer>&#54;</integer>", N, "6", 6},
         Written{"<integer>0x1FFFFFFFFFFFFFFFF</integer>", M, "0x1FFFFFFFFFFFFFFFF", 0},
-        // libplist reads these three as -1, -1 and 0.
+        // The element's text is what XML makes of it.
         Written{"<integer><![CDATA[99999999999999999999]]></integer>", R, "99999999999999999999",
                 kMax},
         Written{"<integer>9999999999<!-- split -->9999999999</integer>", R, "99999999999999999999",
@@ -86,10 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         Written{"<integer> 123 </integer>", M, " 123 ", 0},
         Written{"<integer>+5</integer>", N, "5", 5}, Written{"<integer>-0</integer>", N, "0", 0},
         Written{"<integer>1&amp;2</integer>", M, "1&2", 0},
-        Written{"<integer>- 5</integer>", M, "- 5", 0},
-        Written{"<integer>&bogus;</integer>", M, "&bogus;", 0},
-        Written{"<integer></integer>", M, "", 0}, Written{"<integer/>", M, "", 0},
-        Written{"<integer kind=\"x>\">7</integer >", N, "7", 7}),
+        Written{"<integer>- 5</integer>", M, "- 5", 0}, Written{"<integer></integer>", M, "", 0},
+        Written{"<integer/>", M, "", 0}, Written{"<integer kind=\"x>\">7</integer >", N, "7", 7}),
     [](const ::testing::TestParamInfo<Written>& w) { return "Case" + std::to_string(w.index); });
 
 // A binary list of an array of 16-byte integers, each high and low half.
@@ -118,7 +115,7 @@ std::vector<uint8_t> binaryWideIntegers(const std::vector<std::pair<uint64_t, ui
     return bytes;
 }
 
-// libplist keeps the low 64 bits of a 16-byte integer: 2^64 + 6 would be 6.
+// A 16-byte integer reads whole: 2^64 + 6 is not the 6 of its low half.
 TEST(PlistIntegerRangeShapes, ABinarySixteenByteIntegerReadsWhole) {
     constexpr uint64_t kAll = ~uint64_t(0);
     const auto value = PropertyList::parse(binaryWideIntegers({

@@ -85,6 +85,10 @@ std::string libplistXml(const PlistValue& value) {
     plist_to_xml(root.get(), &xml, &length);
     std::string text(xml, length);
     plist_to_xml_free(xml);
+    // The one place ours differs: libplist writes a carriage return raw, which
+    // every XML reader, libplist's aside, reads back as a line feed.
+    for (size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r', at))
+        text.replace(at, 1, "&#13;");
     return text;
 }
 

@@ -1,6 +1,5 @@
-// Lists that other property-list readers take as they are, though libplist
-// refuses or misreads them: a byte-order mark before XML, a binary UID, binary
-// keys with a NUL inside.
+// Lists that property-list readers take as they are, though they are rare: a
+// byte-order mark before XML, a binary UID, binary keys with a NUL inside.
 
 #include "platform/foundation/PropertyList.h"
 
@@ -25,10 +24,12 @@ std::vector<uint8_t> bytesOf(const std::string& text) {
 
 const std::string kByteOrderMark = "\xEF\xBB\xBF";
 
-KeyPaths pathsOf(const std::vector<PropertyList::DroppedKey>& dropped) {
+KeyPaths pathsOf(const PropertyList::LeftOut& leftOut) {
     KeyPaths paths;
-    for (const auto& key : dropped)
-        paths.push_back(key.path);
+    for (const auto& item : leftOut.first) {
+        paths.push_back(item.where);
+        paths.back().push_back(item.text);
+    }
     return paths;
 }
 
@@ -114,7 +115,7 @@ TEST(PropertyListShapes, ABinaryKeyWithANulInsideIsNeverAnotherKeyAndIsDropped) 
          },
          PlistDictionary{},
          {{std::string(1, '\0')}}},
-        {"in UTF-16, which libplist aborts on",
+        {"in UTF-16",
          [](B& b) {
              return b.build(
                  b.dictionary({{b.utf16(std::u16string(u"d\u00efce\0Q", 6)), b.integer(6)},
@@ -134,12 +135,12 @@ TEST(PropertyListShapes, ABinaryKeyWithANulInsideIsNeverAnotherKeyAndIsDropped) 
          },
          PlistDictionary{{"outer", PlistArray{PlistDictionary{{"k", 2}}}}},
          {{"outer", std::string("k\0x", 3)}}},
-        {"whose string is a value too",
+        {"whose string is a value too, left out there as well and counted once",
          [](B& b) {
              const size_t key = b.ascii(std::string("a\0b", 3));
              return b.build(b.dictionary({{key, b.integer(1)}, {b.ascii("v"), key}}));
          },
-         PlistDictionary{{"v", std::string("a\0b", 3)}},
+         PlistDictionary{},
          {{std::string("a\0b", 3)}}},
         {"none: UTF-16 and plain keys read whole",
          [](B& b) {
@@ -155,15 +156,16 @@ TEST(PropertyListShapes, ABinaryKeyWithANulInsideIsNeverAnotherKeyAndIsDropped) 
     for (const NulKey& row : table) {
         SCOPED_TRACE(row.what);
         BinaryPlistBuilder builder;
-        std::vector<PropertyList::DroppedKey> dropped;
-        const std::optional<PlistValue> read = PropertyList::parse(row.build(builder), &dropped);
+        PropertyList::LeftOut leftOut;
+        const std::optional<PlistValue> read = PropertyList::parse(row.build(builder), &leftOut);
         ASSERT_TRUE(read);
         EXPECT_EQ(*read, row.expected);
-        EXPECT_EQ(pathsOf(dropped), row.dropped);
+        EXPECT_EQ(pathsOf(leftOut), row.dropped);
+        EXPECT_EQ(leftOut.count, row.dropped.size());
     }
 }
 
-// Offsets the key markers move stay as libplist judged them before.
+// A NUL key changes nothing of how the rest of the list is checked.
 TEST(PropertyListShapes, AListWithANulKeyAndABadOffsetIsStillRefused) {
     BinaryPlistBuilder builder;
     const size_t top =
@@ -179,8 +181,7 @@ TEST(PropertyListShapes, AListWithANulKeyAndABadOffsetIsStillRefused) {
     EXPECT_FALSE(PropertyList::parse(bytes));
 }
 
-// The key markers are laid out from offsets and counts the file gives: damage
-// anywhere in a list with such keys is refused or read, never read out of bounds.
+// Damage anywhere in a list with such keys is refused or read, never read out of bounds.
 TEST(PropertyListShapes, DamagedListsWithNulKeysAreReadSafely) {
     BinaryPlistBuilder builder;
     const size_t inner =
@@ -196,11 +197,11 @@ TEST(PropertyListShapes, DamagedListsWithNulKeysAreReadSafely) {
         const int changes = 1 + static_cast<int>(random() % 3);
         for (int c = 0; c < changes; ++c)
             bytes[8 + random() % (bytes.size() - 8)] = static_cast<uint8_t>(random());
-        std::vector<PropertyList::DroppedKey> dropped;
-        if (const auto value = PropertyList::parse(bytes, &dropped)) {
+        PropertyList::LeftOut leftOut;
+        if (const auto value = PropertyList::parse(bytes, &leftOut)) {
             ++read;
-            for (const auto& key : dropped)
-                EXPECT_NE(key.path.back().find('\0'), std::string::npos);
+            for (const auto& item : leftOut.first)
+                EXPECT_NE(item.text.find('\0'), std::string::npos);
         }
     }
     EXPECT_GT(read, 0);

@@ -3,6 +3,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Utf8.h"
+#include "tests/support/BinaryPlistBuilder.h"
 #include "tests/support/FoundationTest.h"
 
 #include <gtest/gtest.h>
@@ -115,14 +116,16 @@ TEST_F(UserDefaultsText, TextXmlAllowsIsStoredAsItIs) {
         EXPECT_EQ(file->find("text" + std::to_string(i))->stringValue(), texts[i]);
 }
 
-// A file from elsewhere may hold such text already (libplist reads it); the
-// next save still writes a file every reader accepts.
+// A binary file from elsewhere may hold such text already (XML cannot, and is
+// refused); the next save still writes a file every reader accepts.
 TEST_F(UserDefaultsText, TextReadFromAFileIsWrittenBackReadable) {
     std::filesystem::create_directories(std::filesystem::path(xdg.defaultsPath()).parent_path());
-    std::ofstream(xdg.defaultsPath()) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                         "<plist version=\"1.0\"><dict><key>p1.name</key>"
-                                         "<string>An\xff"
-                                         "a&#1;</string></dict></plist>\n";
+    test::BinaryPlistBuilder list;
+    const std::vector<uint8_t> binary =
+        list.build(list.dictionary({{list.ascii("p1.name"), list.ascii("An\xff"
+                                                                       "a\x01")}}));
+    std::ofstream(xdg.defaultsPath(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(binary.data()), static_cast<long>(binary.size()));
     auto& defaults = UserDefaults::standard();
     defaults.setInteger(1, "gameState");
     ASSERT_TRUE(defaults.waitUntilSaved());
@@ -131,6 +134,7 @@ TEST_F(UserDefaultsText, TextReadFromAFileIsWrittenBackReadable) {
     EXPECT_TRUE(isXmlText(std::string(bytes->begin(), bytes->end())));
     const auto file = PropertyList::readFile(xdg.defaultsPath());
     ASSERT_TRUE(file.has_value());
+    ASSERT_NE(file->find("p1.name"), nullptr);
     EXPECT_EQ(file->find("p1.name")->stringValue(), "An\xef\xbf\xbd"
                                                     "a\xef\xbf\xbd");
 }
