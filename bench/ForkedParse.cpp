@@ -135,6 +135,8 @@ ParseMeasurement measureParseInChild(const std::vector<uint8_t>& bytes,
         measurement.peakKnown = true;
         measurement.peakGrowthBytes =
             static_cast<double>(peak) - static_cast<double>(last.residentBefore);
+        measurement.nearCap =
+            static_cast<double>(peak) >= 0.9 * static_cast<double>(limits.addressSpaceBytes);
     }
     measurement.seconds = elapsed;
     if (WIFSIGNALED(status)) {

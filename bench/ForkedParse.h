@@ -23,6 +23,8 @@ struct ParseMeasurement {
     // The resident set at its peak minus before parsing: over the first parse when
     // finished, over the whole run otherwise (a lower bound).
     double peakGrowthBytes = 0;
+    // The resident set came near the cap: a refusal may then be the allocator's failure.
+    bool nearCap = false;
 };
 
 // Parses `bytes` with PropertyList::parse in a forked child under an address-space cap and

@@ -26,8 +26,11 @@ constexpr double kTimeTarget = 3.0;        // slowest ns/byte against the fastes
 constexpr double kMemoryMultiple = 8.0;    // of the file's size,
 constexpr double kMemoryFixed = 64 * kMiB; // plus this
 
+constexpr const char* kRowFormat = "%-22s %-6s %9s  %-21s %10s %10s %11s %12s\n";
+
 struct Row {
     std::string shape;
+    std::string format;
     size_t bytes = 0;
     ParseMeasurement measured;
 
@@ -63,7 +66,10 @@ std::string duration(double seconds) {
 std::string outcome(const ParseMeasurement& measured, int timeoutSeconds) {
     switch (measured.ending) {
     case ParseMeasurement::Ending::Finished:
-        return measured.read ? "read" : "refused";
+        if (measured.read) {
+            return "read";
+        }
+        return measured.nearCap ? "refused at memory cap" : "refused";
     case ParseMeasurement::Ending::TimedOut:
         return "did not finish (" + std::to_string(timeoutSeconds) + " s)";
     case ParseMeasurement::Ending::OutOfMemory:
@@ -77,39 +83,39 @@ std::string outcome(const ParseMeasurement& measured, int timeoutSeconds) {
 }
 
 void printRow(const Row& row, int timeoutSeconds) {
-    const std::string lowerBound = row.finished() ? "" : ">";
+    // Figures of a child that did not finish are what it reached before it ended.
+    const char* atLeast = row.finished() ? "" : ">";
     char perByte[32] = "-", growth[32] = "-", multiple[32] = "-";
+    std::string time = "-";
     if (row.measured.ending != ParseMeasurement::Ending::Failed) {
-        std::snprintf(perByte, sizeof perByte, "%s%.1f", lowerBound.c_str(),
-                      row.nanosecondsPerByte());
+        time = atLeast + duration(row.measured.seconds);
+        std::snprintf(perByte, sizeof perByte, "%s%.1f", atLeast, row.nanosecondsPerByte());
     }
     if (row.measured.peakKnown) {
-        const std::string atLeast = row.finished() ? "" : ">";
-        std::snprintf(growth, sizeof growth, "%s%.1f", atLeast.c_str(),
+        std::snprintf(growth, sizeof growth, "%s%.1f", atLeast,
                       row.measured.peakGrowthBytes / kMiB);
-        std::snprintf(multiple, sizeof multiple, "%s%.1fx", atLeast.c_str(),
+        std::snprintf(multiple, sizeof multiple, "%s%.1fx", atLeast,
                       row.measured.peakGrowthBytes / static_cast<double>(row.bytes));
     }
-    const std::string time = row.measured.ending == ParseMeasurement::Ending::Failed
-                                 ? "-"
-                                 : lowerBound + duration(row.measured.seconds);
-    std::printf("%-29s %9zu  %-21s %10s %10s %11s %12s\n", row.shape.c_str(), row.bytes,
-                outcome(row.measured, timeoutSeconds).c_str(), time.c_str(), perByte, growth,
-                multiple);
+    std::printf(kRowFormat, row.shape.c_str(), row.format.c_str(),
+                std::to_string(row.bytes).c_str(), outcome(row.measured, timeoutSeconds).c_str(),
+                time.c_str(), perByte, growth, multiple);
     std::fflush(stdout);
 }
 
 std::string whichFile(const Row& row) {
-    return row.shape + ", " + std::to_string(row.bytes) + " bytes";
+    return row.format + " " + row.shape + ", " + std::to_string(row.bytes) + " bytes";
 }
 
 void printTimeVerdict(const std::vector<Row>& rows) {
     const Row* slowest = nullptr;
     const Row* fastest = nullptr;
+    size_t unfinished = 0;
     for (const Row& row : rows) {
         if (row.measured.ending == ParseMeasurement::Ending::Failed) {
             continue;
         }
+        unfinished += row.finished() ? 0 : 1;
         if (!slowest || row.nanosecondsPerByte() > slowest->nanosecondsPerByte()) {
             slowest = &row;
         }
@@ -124,14 +130,14 @@ void printTimeVerdict(const std::vector<Row>& rows) {
         return;
     }
     const double ratio = slowest->nanosecondsPerByte() / fastest->nanosecondsPerByte();
-    std::printf(
-        "time: slowest %s%.1f ns/byte (%s%s) against the fastest file read, %.1f ns/byte (%s): "
-        "%s%.1fx; target within %.0fx: %s\n",
-        slowest->finished() ? "" : "at least ", slowest->nanosecondsPerByte(),
-        whichFile(*slowest).c_str(), slowest->finished() ? "" : ", did not finish",
-        fastest->nanosecondsPerByte(), whichFile(*fastest).c_str(),
-        slowest->finished() ? "" : "at least ", ratio, kTimeTarget,
-        ratio <= kTimeTarget ? "met" : "missed");
+    // A file whose child did not finish misses the target whatever its figure so far.
+    const bool met = ratio <= kTimeTarget && unfinished == 0;
+    std::printf("time: slowest %s%.1f ns/byte (%s) against the fastest file read, %.1f ns/byte "
+                "(%s): %s%.1fx; %zu files did not finish; target within %.0fx: %s\n",
+                slowest->finished() ? "" : "at least ", slowest->nanosecondsPerByte(),
+                whichFile(*slowest).c_str(), fastest->nanosecondsPerByte(),
+                whichFile(*fastest).c_str(), slowest->finished() ? "" : "at least ", ratio,
+                unfinished, kTimeTarget, met ? "met" : "missed");
 }
 
 void printMemoryVerdict(const std::vector<Row>& rows) {
@@ -161,13 +167,13 @@ void printMemoryVerdict(const std::vector<Row>& rows) {
     }
     const double bound = kMemoryMultiple * static_cast<double>(largest->bytes) + kMemoryFixed;
     std::printf("memory: largest peak growth %s%.1f MiB (%s) against %.0fx the file + %.0f MiB "
-                "= %.1f MiB; %zu of %zu files beyond %.0fx + %.0f MiB: %s; worst multiple "
-                "over the %.0f MiB: %s%.1fx (%s)\n",
+                "= %.1f MiB; %zu of %zu files beyond %.0fx + %.0f MiB: %s; the worst needs "
+                "%s%.1fx the file + %.0f MiB (%s)\n",
                 largest->finished() ? "" : "at least ", largest->measured.peakGrowthBytes / kMiB,
                 whichFile(*largest).c_str(), kMemoryMultiple, kMemoryFixed / kMiB, bound / kMiB,
                 beyond, known, kMemoryMultiple, kMemoryFixed / kMiB, beyond == 0 ? "met" : "missed",
-                kMemoryFixed / kMiB, worst->finished() ? "" : "at least ",
-                multipleOverFixed(*worst), whichFile(*worst).c_str());
+                worst->finished() ? "" : "at least ", multipleOverFixed(*worst),
+                kMemoryFixed / kMiB, whichFile(*worst).c_str());
 }
 
 } // namespace
@@ -204,14 +210,14 @@ int main(int argc, char** argv) {
                 "%.0f GiB, %d s alarm), parsed again until %.1f s have passed\n",
                 static_cast<double>(limits.addressSpaceBytes) / (kMiB * 1024),
                 limits.timeoutSeconds, limits.leastSeconds);
-    std::printf("%-29s %9s  %-21s %10s %10s %11s %12s\n", "shape", "bytes", "result", "time/parse",
-                "ns/byte", "growth MiB", "growth/file");
+    std::printf(kRowFormat, "shape", "format", "bytes", "result", "time/parse", "ns/byte",
+                "growth MiB", "growth/file");
     std::vector<Row> rows;
     for (const pf::bench::PlistShape& shape : shapes) {
         const std::vector<uint8_t> smallest = shape.make(0);
         for (size_t size : fileSizes(static_cast<size_t>(maxSize))) {
             const std::vector<uint8_t> file = shape.make(size);
-            Row row{shape.format + " " + shape.name, file.size(),
+            Row row{shape.name, shape.format, file.size(),
                     pf::bench::measureParseInChild(file, smallest, limits)};
             printRow(row, limits.timeoutSeconds);
             rows.push_back(std::move(row));
