@@ -3,9 +3,10 @@
 // many keys, deep nesting, long strings, many integers), 1 KiB to 4 MiB, through the settings
 // reader, PropertyList::parse. Prints for each file whether it read, the time per parse and
 // per byte, and the peak growth of the resident set; then how far the slowest time per byte
-// is from the fastest of the files that read (the target: within 3x) and whether every peak growth
-// stays within 8x the file's size plus 64 MiB. Each file is parsed in its own child process under a
-// memory cap and an alarm, so one that runs away shows in its row and the bench goes on.
+// is from the fastest of the files that read (the target: within 3x), and whether every peak
+// growth stays within 8x the file's size plus 64 MiB. Each file is parsed in its own child
+// process under a memory cap and an alarm, so one that runs away shows in its row and the
+// bench goes on.
 //
 //   plist_read_bench [--max-size BYTES] [--timeout SECONDS] [--only TEXT]
 #include "bench/ForkedParse.h"
