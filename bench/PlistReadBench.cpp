@@ -134,7 +134,7 @@ void printTimeVerdict(const std::vector<Row>& rows) {
     // A file whose child did not finish misses the target whatever its figure so far.
     const bool met = ratio <= kTimeTarget && unfinished == 0;
     std::printf("time: slowest %s%.1f ns/byte (%s) against the fastest file read, %.1f ns/byte "
-                "(%s): %s%.1fx; %zu files did not finish; target within %.0fx: %s\n",
+                "(%s): %s%.1fx; did not finish: %zu; target within %.0fx: %s\n",
                 slowest->finished() ? "" : "at least ", slowest->nanosecondsPerByte(),
                 whichFile(*slowest).c_str(), fastest->nanosecondsPerByte(),
                 whichFile(*fastest).c_str(), slowest->finished() ? "" : "at least ", ratio,
