@@ -61,17 +61,24 @@ void send(int fd, const ChildReport& report) {
         (void)PropertyList::parse(warmUp);
         report.residentBefore = residentBytes();
         send(fd, report);
-        const auto start = Clock::now();
+        // The first parse gives the peak; it also meets the pages fork shares with
+        // the parent, so the time comes from the parses after it, unless it alone
+        // took as long as the timing asks.
+        auto start = Clock::now();
         report.read = PropertyList::parse(bytes).has_value();
-        report.parses = 1;
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
         report.peakResident = peakResidentBytes(usage);
         double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        while (seconds < limits.leastSeconds) {
-            report.read = PropertyList::parse(bytes).has_value();
-            ++report.parses;
-            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        report.parses = 1;
+        if (seconds < limits.leastSeconds) {
+            start = Clock::now();
+            report.parses = 0;
+            do {
+                report.read = PropertyList::parse(bytes).has_value();
+                ++report.parses;
+                seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            } while (seconds < limits.leastSeconds);
         }
         report.seconds = seconds / report.parses;
         report.finished = 1;

@@ -141,6 +141,38 @@ void printTimeVerdict(const std::vector<Row>& rows) {
                 unfinished, kTimeTarget, met ? "met" : "missed");
 }
 
+// Each shape's sizes against each other: the cost of a byte read stays the same
+// however large the file grows.
+void printFlatnessVerdict(const std::vector<Row>& rows) {
+    double worstRatio = 0;
+    std::string worstShape;
+    for (const Row& row : rows) {
+        if (!row.finished() || !row.measured.read)
+            continue;
+        double slowest = 0, fastest = 0;
+        for (const Row& other : rows) {
+            if (other.shape != row.shape || other.format != row.format || !other.finished() ||
+                !other.measured.read)
+                continue;
+            const double perByte = other.nanosecondsPerByte();
+            slowest = std::max(slowest, perByte);
+            fastest = fastest == 0 ? perByte : std::min(fastest, perByte);
+        }
+        if (fastest > 0 && slowest / fastest > worstRatio) {
+            worstRatio = slowest / fastest;
+            worstShape = row.format + " " + row.shape;
+        }
+    }
+    if (worstShape.empty()) {
+        std::printf("flatness: no file was read to the end\n");
+        return;
+    }
+    std::printf("flatness: within each shape, the slowest size per byte against the fastest is at "
+                "most %.1fx (%s); target within %.0fx: %s\n",
+                worstRatio, worstShape.c_str(), kTimeTarget,
+                worstRatio <= kTimeTarget ? "met" : "missed");
+}
+
 void printMemoryVerdict(const std::vector<Row>& rows) {
     const Row* largest = nullptr;
     const Row* worst = nullptr; // needs the largest multiple over the fixed bound
@@ -225,6 +257,7 @@ int main(int argc, char** argv) {
         }
     }
     printTimeVerdict(rows);
+    printFlatnessVerdict(rows);
     printMemoryVerdict(rows);
     return 0;
 }

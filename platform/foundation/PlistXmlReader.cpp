@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -53,6 +54,8 @@ public:
     Reader() : parser_(XML_ParserCreate(nullptr)) {
         if (!parser_)
             return;
+        // Salted as expat salts it, without a system call for each list.
+        XML_SetHashSalt(parser_.get(), ::arc4random());
         XML_SetUserData(parser_.get(), this);
         XML_SetElementHandler(parser_.get(), &Reader::onStart, &Reader::onEnd);
         XML_SetCharacterDataHandler(parser_.get(), &Reader::onText);
