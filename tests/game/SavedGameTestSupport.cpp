@@ -7,7 +7,6 @@
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Application.h"
 #include "tests/support/AlertHarness.h"
-#include "tests/support/BinaryPlistBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -122,28 +121,44 @@ bool SavedGameTest::fileHasKey(const std::string& key) const {
     return file && file->find(key) != nullptr;
 }
 
+size_t binaryObjectOf(pf::test::BinaryPlistBuilder& list, const pf::PlistValue& value) {
+    if (value.isBool()) {
+        return list.boolean(value.boolValue());
+    }
+    if (value.isInteger()) {
+        return list.integer(value.integerValue());
+    }
+    if (!value.isString()) {
+        ADD_FAILURE() << "a value of a type this helper does not write";
+    }
+    return list.ascii(value.text());
+}
+
+std::vector<uint8_t> binaryListOf(
+    const pf::PlistDictionary& values,
+    const std::function<void(pf::test::BinaryPlistBuilder& list, BinaryMembers& members)>& more) {
+    pf::test::BinaryPlistBuilder list;
+    BinaryMembers members;
+    for (const auto& [key, value] : values) {
+        members.emplace_back(list.ascii(key), binaryObjectOf(list, value));
+    }
+    more(list, members);
+    return list.build(list.dictionary(members));
+}
+
 std::vector<uint8_t> binaryListOf(const pf::PlistDictionary& values,
                                   const std::map<std::string, uint32_t>& uids,
                                   const std::vector<std::pair<std::string, int64_t>>& extra) {
-    pf::test::BinaryPlistBuilder list;
-    std::vector<std::pair<size_t, size_t>> members;
-    for (const auto& [key, value] : values) {
-        size_t object = 0;
-        if (auto uid = uids.find(key); uid != uids.end()) {
-            object = list.uid(uid->second);
-        } else if (value.isBool()) {
-            object = list.boolean(value.boolValue());
-        } else if (value.isInteger()) {
-            object = list.integer(value.integerValue());
-        } else if (value.isString()) {
-            object = list.ascii(value.text());
-        } else {
-            ADD_FAILURE() << key << " is of a type this helper does not write";
+    pf::PlistDictionary plain = values;
+    for (const auto& [key, uid] : uids) {
+        plain.erase(key);
+    }
+    return binaryListOf(plain, [&](pf::test::BinaryPlistBuilder& list, BinaryMembers& members) {
+        for (const auto& [key, uid] : uids) {
+            members.emplace_back(list.ascii(key), list.uid(uid));
         }
-        members.emplace_back(list.ascii(key), object);
-    }
-    for (const auto& [key, value] : extra) {
-        members.emplace_back(list.ascii(key), list.integer(value));
-    }
-    return list.build(list.dictionary(members));
+        for (const auto& [key, value] : extra) {
+            members.emplace_back(list.ascii(key), list.integer(value));
+        }
+    });
 }

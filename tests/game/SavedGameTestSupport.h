@@ -5,8 +5,10 @@
 #include "platform/ui/Window.h"
 #include "tests/game/BoardTestSupport.h"
 #include "tests/game/SampleSavedRecords.h"
+#include "tests/support/BinaryPlistBuilder.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +22,15 @@
 std::vector<uint8_t> binaryListOf(const pf::PlistDictionary& values,
                                   const std::map<std::string, uint32_t>& uids = {},
                                   const std::vector<std::pair<std::string, int64_t>>& extra = {});
+
+// A bool, integer or string value as an object of `list`.
+size_t binaryObjectOf(pf::test::BinaryPlistBuilder& list, const pf::PlistValue& value);
+
+// The same, with members that `more` lays out in the list (key and value objects).
+using BinaryMembers = std::vector<std::pair<size_t, size_t>>;
+std::vector<uint8_t> binaryListOf(
+    const pf::PlistDictionary& values,
+    const std::function<void(pf::test::BinaryPlistBuilder& list, BinaryMembers& members)>& more);
 
 // The board in a key window, so that the resume question can show, with helpers
 // to store records (such as the sample ones) and read the defaults file as it is on disk.

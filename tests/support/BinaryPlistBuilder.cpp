@@ -75,6 +75,10 @@ size_t BinaryPlistBuilder::dictionary(const std::vector<std::pair<size_t, size_t
     return add(std::move(object));
 }
 
+size_t BinaryPlistBuilder::raw(std::vector<uint8_t> object) {
+    return add(std::move(object));
+}
+
 std::vector<uint8_t> BinaryPlistBuilder::build(size_t top) const {
     std::vector<uint8_t> out{'b', 'p', 'l', 'i', 's', 't', '0', '0'};
     std::vector<uint64_t> offsets;

@@ -21,6 +21,8 @@ public:
     size_t utf16(const std::u16string& text);
     size_t array(const std::vector<size_t>& elements);
     size_t dictionary(const std::vector<std::pair<size_t, size_t>>& keysAndValues);
+    // An object as the bytes give it, marker first: for objects no writer makes.
+    size_t raw(std::vector<uint8_t> object);
 
     // The whole list, with `top` as its root.
     std::vector<uint8_t> build(size_t top) const;
