@@ -1,6 +1,7 @@
 #include "platform/render/SdlHost.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ScopeExit.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -72,8 +73,6 @@ SdlHost::SdlHost(Options options)
       letterbox_(Screen::main().bounds().width(), Screen::main().bounds().height()) {}
 
 SdlHost::~SdlHost() {
-    RunLoop::main().setWaiter({});
-    RunLoop::main().setWaker({});
     Application::shared().setIconBadgeObserver({});
     dispatcher_.setRootView(nullptr);
     compositor_.setRootView(nullptr);
@@ -168,6 +167,15 @@ bool SdlHost::open(Application& application) {
 
 int SdlHost::runEventLoop(Application& application) {
     RunLoop& loop = RunLoop::main();
+    // However the loop ends, an exception included, the run loop lets go of the waker here,
+    // before the destructor frees the counter and the window that it reaches. setWaker returns
+    // once no other thread is inside the waker: a wake-up under way may still be calling SDL
+    // or signalling the counter.
+    const ScopeExit letGo([this, &loop] {
+        application_ = nullptr;
+        loop.setWaiter({});
+        loop.setWaker({});
+    });
     if (wakeFd_) {
         const EventFd* wake = &*wakeFd_;
         loop.setWaker([wake] { wake->signal(); });
@@ -184,11 +192,6 @@ int SdlHost::runEventLoop(Application& application) {
     auto observer = loop.addEndOfPassObserver([this] { presentIfNeeded(); });
     application_ = &application;
     loop.run();
-    application_ = nullptr;
-    loop.setWaiter({});
-    // Returns once no other thread is inside the waker: a wake-up under way may still be
-    // calling SDL or signalling the counter, and from here the window and the counter may go.
-    loop.setWaker({});
     return 0;
 }
 
