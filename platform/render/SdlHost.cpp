@@ -82,7 +82,9 @@ SdlHost::~SdlHost() {
     if (window_) {
         SDL_DestroyWindow(window_);
     }
-    hangup_.reset(); // before SDL takes its SIGTERM handler back
+    // Before SDL takes its handlers back, and the counter goes after them.
+    hangup_.reset();
+    quitWake_.reset();
     if (videoStarted_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
@@ -105,8 +107,6 @@ bool SdlHost::open(Application& application) {
         return false;
     }
     videoStarted_ = true;
-    // SDL turns SIGTERM and SIGINT into its quit event; a closed terminal quits the same way.
-    hangup_.emplace();
     // Without a screen SDL falls back to a driver that shows nothing; the game would run
     // unseen. Such a driver is fine only when asked for by name.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -153,10 +153,17 @@ bool SdlHost::open(Application& application) {
         wakeFd_.emplace();
         if (wakeFd_->isValid()) {
             displayFd_ = ConnectionNumber(info.info.x11.display);
+            // SDL's handler only marks the quit for its next look at its queue: one that lands
+            // after the last look before the poll must end the poll, or it waits for the next
+            // event. Elsewhere SDL's own wait looks again when it wakes.
+            quitWake_.emplace(*wakeFd_);
         } else {
             wakeFd_.reset();
         }
     }
+    // SDL turns SIGTERM and SIGINT into its quit event; a closed terminal quits the same way
+    // (made after the wake above, so that a hangup ends the poll as well).
+    hangup_.emplace();
 
     wakeEvent_ = SDL_RegisterEvents(1);
     SDL_StopTextInput();
@@ -230,8 +237,12 @@ void SdlHost::waitOnDisplay(int timeoutMs) {
     if (!pending_.empty()) {
         return;
     }
+    if (options_.beforeWaitForTesting) {
+        options_.beforeWaitForTesting();
+    }
     pollfd ready[] = {{displayFd_, POLLIN, 0}, {wakeFd_->fd(), POLLIN, 0}};
-    ::poll(ready, 2, timeoutMs); // a signal ends it early, as it ends SDL's own wait
+    // A signal ends it early; one that came since the last look has signalled the counter.
+    ::poll(ready, 2, timeoutMs);
     wakeFd_->drain();
     takeQueuedEvents();
 }
