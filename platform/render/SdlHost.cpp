@@ -1,6 +1,7 @@
 #include "platform/render/SdlHost.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ScopeExit.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -72,8 +73,6 @@ SdlHost::SdlHost(Options options)
       letterbox_(Screen::main().bounds().width(), Screen::main().bounds().height()) {}
 
 SdlHost::~SdlHost() {
-    RunLoop::main().setWaiter({});
-    RunLoop::main().setWaker({});
     Application::shared().setIconBadgeObserver({});
     dispatcher_.setRootView(nullptr);
     compositor_.setRootView(nullptr);
@@ -83,7 +82,9 @@ SdlHost::~SdlHost() {
     if (window_) {
         SDL_DestroyWindow(window_);
     }
-    hangup_.reset(); // before SDL takes its SIGTERM handler back
+    // Before SDL takes its handlers back, and the counter goes after them.
+    hangup_.reset();
+    quitWake_.reset();
     if (videoStarted_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
@@ -106,8 +107,6 @@ bool SdlHost::open(Application& application) {
         return false;
     }
     videoStarted_ = true;
-    // SDL turns SIGTERM and SIGINT into its quit event; a closed terminal quits the same way.
-    hangup_.emplace();
     // Without a screen SDL falls back to a driver that shows nothing; the game would run
     // unseen. Such a driver is fine only when asked for by name.
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -154,10 +153,17 @@ bool SdlHost::open(Application& application) {
         wakeFd_.emplace();
         if (wakeFd_->isValid()) {
             displayFd_ = ConnectionNumber(info.info.x11.display);
+            // SDL's handler only marks the quit for its next look at its queue: one that lands
+            // after the last look before the poll must end the poll, or it waits for the next
+            // event. Elsewhere SDL's own wait looks again when it wakes.
+            quitWake_.emplace(*wakeFd_);
         } else {
             wakeFd_.reset();
         }
     }
+    // SDL turns SIGTERM and SIGINT into its quit event; a closed terminal quits the same way
+    // (made after the wake above, so that a hangup ends the poll as well).
+    hangup_.emplace();
 
     wakeEvent_ = SDL_RegisterEvents(1);
     SDL_StopTextInput();
@@ -168,6 +174,15 @@ bool SdlHost::open(Application& application) {
 
 int SdlHost::runEventLoop(Application& application) {
     RunLoop& loop = RunLoop::main();
+    // However the loop ends, an exception included, the run loop lets go of the waker here,
+    // before the destructor frees the counter and the window that it reaches. setWaker returns
+    // once no other thread is inside the waker: a wake-up under way may still be calling SDL
+    // or signalling the counter.
+    const ScopeExit letGo([this, &loop] {
+        application_ = nullptr;
+        loop.setWaiter({});
+        loop.setWaker({});
+    });
     if (wakeFd_) {
         const EventFd* wake = &*wakeFd_;
         loop.setWaker([wake] { wake->signal(); });
@@ -184,11 +199,6 @@ int SdlHost::runEventLoop(Application& application) {
     auto observer = loop.addEndOfPassObserver([this] { presentIfNeeded(); });
     application_ = &application;
     loop.run();
-    application_ = nullptr;
-    loop.setWaiter({});
-    // Returns once no other thread is inside the waker: a wake-up under way may still be
-    // calling SDL or signalling the counter, and from here the window and the counter may go.
-    loop.setWaker({});
     return 0;
 }
 
@@ -227,8 +237,12 @@ void SdlHost::waitOnDisplay(int timeoutMs) {
     if (!pending_.empty()) {
         return;
     }
+    if (options_.beforeWaitForTesting) {
+        options_.beforeWaitForTesting();
+    }
     pollfd ready[] = {{displayFd_, POLLIN, 0}, {wakeFd_->fd(), POLLIN, 0}};
-    ::poll(ready, 2, timeoutMs); // a signal ends it early, as it ends SDL's own wait
+    // A signal ends it early; one that came since the last look has signalled the counter.
+    ::poll(ready, 2, timeoutMs);
     wakeFd_->drain();
     takeQueuedEvents();
 }

@@ -3,11 +3,13 @@
 #include "platform/render/Compositor.h"
 #include "platform/render/EventFd.h"
 #include "platform/render/HangupAsTerminate.h"
+#include "platform/render/QuitSignalWake.h"
 #include "platform/render/SdlLetterbox.h"
 #include "platform/ui/ApplicationHost.h"
 #include "platform/ui/TouchDispatcher.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,6 +40,8 @@ public:
     struct Options {
         std::string title = "Pawnfare";
         bool hidden = false;
+        // Tests only: runs on X11 between the wait's last look at SDL's queue and its poll.
+        std::function<void()> beforeWaitForTesting;
     };
 
     SdlHost();
@@ -101,6 +105,8 @@ private:
     // On X11: the loop's waker signals this, and the wait polls it beside the display.
     std::optional<EventFd> wakeFd_;
     int displayFd_ = -1;
+    // On X11: a quit signal that lands just before the poll signals the counter too.
+    std::optional<QuitSignalWake> quitWake_;
 };
 
 } // namespace pf

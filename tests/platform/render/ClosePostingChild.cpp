@@ -1,8 +1,10 @@
 // The real SDL window host and run loop with threads that post to the main loop without
 // pause, each as soon as its last post has run, so that wake-ups keep crossing from them into
 // SDL's event wait. Once they run it prints the window's X id on a line of its own and waits
-// to be closed by its close request. Usage: close_posting_child POSTERS; exits with the run's
-// status.
+// to be closed by its close request or a signal; with no posters it is idle, nothing scheduled.
+// HOLD_MS holds its loop that long between its last look at the queues and its wait, where a
+// signal must still end the wait. Usage: close_posting_child POSTERS [HOLD_MS]; exits with the
+// run's status.
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/SdlHost.h"
@@ -11,10 +13,12 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,10 +85,17 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    if (argc != 2 && argc != 3) {
         return 2;
     }
-    auto host = std::make_unique<pf::SdlHost>(pf::SdlHost::Options{"close posting child", false});
+    pf::SdlHost::Options options;
+    options.title = "close posting child";
+    if (const int holdMs = argc == 3 ? std::atoi(argv[2]) : 0; holdMs > 0) {
+        options.beforeWaitForTesting = [holdMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+        };
+    }
+    auto host = std::make_unique<pf::SdlHost>(std::move(options));
     auto delegate = std::make_unique<StartPosting>(*host, std::atoi(argv[1]));
     return pf::Application::run(1, argv, std::move(delegate), std::move(host));
 }

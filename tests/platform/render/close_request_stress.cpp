@@ -1,7 +1,12 @@
 // Closes the posting child (ClosePostingChild.cpp) by its close request, as a window
-// manager's close button does, again and again, each time at a seeded moment after its
-// posters started; every run must exit 0 with nothing on stderr. Needs an X display.
-// Usage: close_request_stress --child PATH [--runs N] [--posters N] [--seed N]
+// manager's close button does, or with --terminate by SIGTERM, as `kill` does, again and
+// again, each time at a seeded moment after its posters started; every run must exit 0 with
+// nothing on stderr. With --posters 0 the child is idle, with nothing scheduled; with
+// --hold-before-wait MS its loop holds that long between its last look at the queues and its
+// wait, where a signal must not be missed. --latest US: the moments fall within that many
+// microseconds after the posters started. Needs an X display.
+// Usage: close_request_stress --child PATH [--runs N] [--posters N] [--seed N] [--terminate]
+//        [--hold-before-wait MS] [--latest US] [--quit-limit SECONDS]
 
 #include "platform/foundation/CommandLine.h"
 #include "tests/support/FileText.h"
@@ -34,30 +39,39 @@ using Clock = std::chrono::steady_clock;
 
 // Generous: a loaded machine only makes a run slower.
 constexpr auto kStartLimit = std::chrono::seconds(60);
-constexpr auto kQuitLimit = std::chrono::seconds(60);
 
 struct Options {
     std::string child;
     int runs = 100;
-    int posters = 0; // twice the cores unless given: posters that are preempted mid-wake-up
+    int posters = -1; // twice the cores unless given: posters that are preempted mid-wake-up
     unsigned seed = 1;
+    bool terminate = false;
+    int holdBeforeWaitMs = 0;
+    int latestUs = 30000;
+    int quitLimitSeconds = 60; // generous: only a quit that never comes takes that long
 };
 
 // Gives the exit status when the stress must not run (its usage, or a refusal).
 std::optional<int> parse(int argc, char** argv, Options& options) {
     pf::CommandLine line("close_request_stress",
-                         "close_request_stress --child PATH [--runs N] [--posters N] [--seed N]");
+                         "close_request_stress --child PATH [--runs N] [--posters N] [--seed N] "
+                         "[--terminate] [--hold-before-wait MS] [--latest US] "
+                         "[--quit-limit SECONDS]");
     line.addText("--child", options.child);
     line.addWholeNumber("--runs", options.runs, 1, INT_MAX);
-    line.addWholeNumber("--posters", options.posters, 1, 4096);
+    line.addWholeNumber("--posters", options.posters, 0, 4096);
     line.addWholeNumber("--seed", options.seed, 0, UINT_MAX);
+    line.addFlag("--terminate", [&options] { options.terminate = true; });
+    line.addWholeNumber("--hold-before-wait", options.holdBeforeWaitMs, 0, 10000);
+    line.addWholeNumber("--latest", options.latestUs, 0, 60000000);
+    line.addWholeNumber("--quit-limit", options.quitLimitSeconds, 1, 3600);
     if (const auto stop = line.read(argc, argv)) {
         return stop;
     }
     if (options.child.empty()) {
         return line.refuse("--child is needed");
     }
-    if (options.posters < 1) {
+    if (options.posters < 0) {
         options.posters = 2 * static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     }
     return std::nullopt;
@@ -139,7 +153,8 @@ Outcome runOnce(const Options& options, Display* display, const std::string& std
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::string program = options.child;
     std::string posters = std::to_string(options.posters);
-    char* argv[] = {program.data(), posters.data(), nullptr};
+    std::string hold = std::to_string(options.holdBeforeWaitMs);
+    char* argv[] = {program.data(), posters.data(), hold.data(), nullptr};
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -154,11 +169,17 @@ Outcome runOnce(const Options& options, Display* display, const std::string& std
     if (line) {
         outcome.started = true;
         std::this_thread::sleep_for(closeAfter);
-        sendCloseRequest(display, static_cast<Window>(std::strtoul(line->c_str(), nullptr, 10)));
+        if (options.terminate) {
+            ::kill(pid, SIGTERM);
+        } else {
+            sendCloseRequest(display,
+                             static_cast<Window>(std::strtoul(line->c_str(), nullptr, 10)));
+        }
     } else {
         ::kill(pid, SIGKILL);
     }
-    outcome.status = waitForExit(pid, Clock::now() + kQuitLimit);
+    outcome.status =
+        waitForExit(pid, Clock::now() + std::chrono::seconds(options.quitLimitSeconds));
     outcome.stderrText = pf::test::fileText(stderrPath);
     return outcome;
 }
@@ -193,9 +214,10 @@ int main(int argc, char** argv) {
     // Each close comes at its own moment: while the child starts drawing, while it waits for
     // events, or in the middle of a wake-up.
     std::mt19937 random(options->seed);
-    std::uniform_int_distribution<int> closeAfterMicroseconds(0, 30000);
+    std::uniform_int_distribution<int> closeAfterMicroseconds(0, options->latestUs);
     int exitedWell = 0;
     int withStderr = 0;
+    int hung = 0;
     int failed = 0;
     for (int run = 1; run <= options->runs; ++run) {
         const std::chrono::microseconds closeAfter(closeAfterMicroseconds(random));
@@ -204,6 +226,7 @@ int main(int argc, char** argv) {
             outcome.status && WIFEXITED(*outcome.status) && WEXITSTATUS(*outcome.status) == 0;
         exitedWell += exitZero ? 1 : 0;
         withStderr += outcome.stderrText.empty() ? 0 : 1;
+        hung += outcome.started && !outcome.status ? 1 : 0;
         if (exitZero && outcome.stderrText.empty() && outcome.started) {
             continue;
         }
@@ -222,7 +245,9 @@ int main(int argc, char** argv) {
     ::unlink(stderrPath.c_str());
     ::rmdir(home);
     XCloseDisplay(display);
-    std::printf("close request stress: runs %d, exits 0: %d, runs with stderr: %d, posters %d\n",
-                options->runs, exitedWell, withStderr, options->posters);
+    std::printf("%s stress: runs %d, exits 0: %d, did not quit: %d, runs with stderr: %d, "
+                "posters %d\n",
+                options->terminate ? "terminate" : "close request", options->runs, exitedWell, hung,
+                withStderr, options->posters);
     return failed == 0 ? 0 : 1;
 }

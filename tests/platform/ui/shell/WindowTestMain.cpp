@@ -1,8 +1,9 @@
 // Opens the real SDL window with a button and a text field, clicks the button
 // through SDL's event queue at its position in the (deliberately letterboxed)
 // window, then types into the field through SDL's text and key events, then
-// posts from another thread, and exits 0 once all three arrived. With --idle=SECONDS it only shows
-// the window for that long, for measuring what an idle window costs.
+// posts from another thread, and exits 0 once all three arrived. While the window is at rest it
+// must present nothing and use little CPU. With --idle=SECONDS it only shows the window for that
+// long, for measuring what an idle window costs.
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/SdlHost.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -32,14 +34,29 @@ constexpr double kLook = 0.1;
 constexpr int kQuietLooks = 5;
 // A post from another thread must wake the sleeping loop well before that.
 constexpr double kWakeWithin = 5.0;
+// The process's CPU time while at rest, as a share of that rest's wall time: a wait that
+// wakes at once over and over takes a whole core; a loaded machine only slows the rest.
+constexpr double kIdleCpuShare = 0.25;
 
 struct Outcome {
     bool pressed = false;
     bool clicked = false;
     std::string typed;
     uint64_t idlePresents = 0;
+    double idleCpuSeconds = 0;
+    double idleWallSeconds = 0;
     double wakeDelay = -1; // seconds from the other thread's post to its running
 };
+
+// Of all the process's threads, so far.
+double processCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 void pushKey(SDL_Window* window, SDL_Keycode key) {
     SDL_Event event;
@@ -141,8 +158,14 @@ private:
                 waitForFirstPictures();
                 return;
             }
-            pf::RunLoop::main().performAfter(kQuietLooks * kLook, [this] {
+            const double cpuBefore = processCpuSeconds();
+            const auto wallBefore = std::chrono::steady_clock::now();
+            pf::RunLoop::main().performAfter(kQuietLooks * kLook, [this, cpuBefore, wallBefore] {
                 outcome_.idlePresents = host_.presentCount() - presentsBefore_;
+                outcome_.idleCpuSeconds = processCpuSeconds() - cpuBefore;
+                outcome_.idleWallSeconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore)
+                        .count();
                 click();
             });
         });
@@ -230,13 +253,19 @@ int main(int argc, char** argv) {
                      static_cast<unsigned long long>(outcome.idlePresents));
         return 1;
     }
+    if (outcome.idleCpuSeconds > kIdleCpuShare * outcome.idleWallSeconds) {
+        std::fprintf(stderr, "window test: %.3f s of CPU over %.3f s at rest\n",
+                     outcome.idleCpuSeconds, outcome.idleWallSeconds);
+        return 1;
+    }
     if (outcome.typed != "Paw") {
         std::fprintf(stderr, "window test: the field got \"%s\" instead of \"Paw\"\n",
                      outcome.typed.c_str());
         return 1;
     }
-    std::printf("window test: the button was pressed, the field got \"%s\", %llu pictures "
-                "while idle\n",
-                outcome.typed.c_str(), static_cast<unsigned long long>(outcome.idlePresents));
+    std::printf("window test: the button was pressed, the field got \"%s\", %llu pictures and "
+                "%.3f s of CPU over %.3f s at rest\n",
+                outcome.typed.c_str(), static_cast<unsigned long long>(outcome.idlePresents),
+                outcome.idleCpuSeconds, outcome.idleWallSeconds);
     return 0;
 }
