@@ -16,10 +16,8 @@ std::string problem(const char* file, const std::string& what) {
     return TextFormat::concat("board list ", file, ": ", what);
 }
 
-BoardListsResult failure(const char* file, const std::string& what) {
-    BoardListsResult result;
-    result.error = problem(file, what);
-    return result;
+std::string unreadable(const std::string& path) {
+    return TextFormat::concat("missing or not a property list (", path, ")");
 }
 
 int intFor(const pf::PlistValue& dictionary, const char* key) {
@@ -190,13 +188,11 @@ BoardListsResult BoardLists::loadFiles(const std::string& startPath,
                                        const std::string& circlesPath) {
     const std::optional<pf::PlistValue> start = pf::PropertyList::readFile(startPath);
     if (!start) {
-        return failure(kStartFile,
-                       TextFormat::concat("missing or not a property list (", startPath, ")"));
+        return {std::nullopt, problem(kStartFile, unreadable(startPath))};
     }
     const std::optional<pf::PlistValue> circles = pf::PropertyList::readFile(circlesPath);
     if (!circles) {
-        return failure(kCirclesFile,
-                       TextFormat::concat("missing or not a property list (", circlesPath, ")"));
+        return {std::nullopt, problem(kCirclesFile, unreadable(circlesPath))};
     }
     return fromValues(&*start, &*circles);
 }

@@ -10,7 +10,8 @@ namespace pf {
 
 // The options of a command-line tool as its main reads them: `--name VALUE` and `--flag`,
 // and `--help` (or `-h`) for the usage. An unknown option, a missing value and a value the
-// tool cannot use are refused with the reason, never run as something else:
+// tool cannot use are refused with the reason, never run as something else. The arguments are
+// read in order: the first that stops the reading, help or a fault, decides:
 //
 //   pf::CommandLine line("dicesim", "dicesim --throws N --seed S [--human]");
 //   line.addWholeNumber("--throws", throws, 0, kMost);

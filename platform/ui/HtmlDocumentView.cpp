@@ -261,16 +261,19 @@ void HtmlDocumentView::touchesEnded(Touch& touch) {
     }
     const Point p = touch.locationInView(this);
     const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
-    if (!inFlight_ && lookupsPending_ == 0) {
-        std::unique_lock lock(shown_->inUse, std::try_to_lock);
-        if (lock.owns_lock()) {
-            const std::string link = layout_->linkAt(x, y);
-            lock.unlock();
-            deliverLink(link);
+    std::unique_lock lock(shown_->inUse, std::defer_lock);
+    if (inFlight_ || lookupsPending_ > 0 || !lock.try_lock()) {
+        if (lookUpAfterTheDrawing(x, y)) {
             return;
         }
+        lock.lock(); // no drawing thread runs, so nothing else touches the page
     }
-    // The page is being drawn: look for the link after the drawing, in the order tapped.
+    const std::string link = shown_->layout->linkAt(x, y);
+    lock.unlock();
+    deliverLink(link);
+}
+
+bool HtmlDocumentView::lookUpAfterTheDrawing(int x, int y) {
     ++lookupsPending_;
     std::weak_ptr<View> weak = weak_from_this();
     auto lookUp = [shown = shown_, x, y, channel = channel_, weak] {
@@ -286,14 +289,11 @@ void HtmlDocumentView::touchesEnded(Touch& touch) {
             }
         });
     };
-    if (!HtmlDrawWorker::shared().submit(std::move(lookUp))) {
-        // No drawing thread runs, so nothing else touches the page: look here.
-        --lookupsPending_;
-        std::unique_lock lock(shown_->inUse);
-        const std::string link = layout_->linkAt(x, y);
-        lock.unlock();
-        deliverLink(link);
+    if (HtmlDrawWorker::shared().submit(std::move(lookUp))) {
+        return true;
     }
+    --lookupsPending_;
+    return false;
 }
 
 bool HtmlDocumentView::drawingThreadRuns() {

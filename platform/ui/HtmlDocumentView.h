@@ -80,6 +80,9 @@ private:
     void ask(const Area& sight);
     void submitWanted();
     void drawingArrived(std::unique_ptr<Drawing> drawing);
+    // The page is being drawn: the drawing thread looks for the link after the drawing, in the
+    // order tapped. False when no drawing thread runs.
+    bool lookUpAfterTheDrawing(int x, int y);
     void deliverLink(const std::string& link);
 
     std::shared_ptr<HtmlLayout> layout_;

@@ -324,6 +324,9 @@ void WebView::documentArrived(uint64_t generation, std::shared_ptr<HtmlLayout> l
     showLayout(std::move(layout));
     if (requestedWidth_ != visibleWidth()) {
         relayout(false); // the view changed width while the page was being laid out
+        if (generation != generation_ || !loading_) {
+            return; // the relayout failed the load (and the delegate may have started another)
+        }
     }
     imageQueue_.assign(wanted.begin(), wanted.end());
     imagesPending_ = static_cast<int>(wanted.size());

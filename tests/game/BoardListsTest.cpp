@@ -190,13 +190,15 @@ TEST(BoardLists, MissingOrUnreadableFilesNameTheFile) {
 
     BoardListsResult result = BoardLists::loadFiles(start, circles);
     EXPECT_FALSE(result.ok());
-    EXPECT_NE(result.error.find("krogciStart.plist"), std::string::npos) << result.error;
+    EXPECT_EQ(result.error,
+              "board list krogciStart.plist: missing or not a property list (" + start + ")");
 
     ASSERT_TRUE(pf::PropertyList::writeFileAtomically(start, validStart()));
     std::ofstream(circles) << "<plist><array><dict>"; // torn file
     result = BoardLists::loadFiles(start, circles);
     EXPECT_FALSE(result.ok());
-    EXPECT_NE(result.error.find("krogci.plist"), std::string::npos) << result.error;
+    EXPECT_EQ(result.error,
+              "board list krogci.plist: missing or not a property list (" + circles + ")");
 
     ASSERT_TRUE(pf::PropertyList::writeFileAtomically(circles, PlistValue(validCircles())));
     result = BoardLists::loadFiles(start, circles);

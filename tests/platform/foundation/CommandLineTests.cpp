@@ -34,6 +34,15 @@ struct Tool {
     Tool& operator=(const Tool&) = delete;
 };
 
+// The arguments as a failure shows them.
+std::string joined(const std::vector<std::string>& arguments) {
+    std::string text;
+    for (const std::string& argument : arguments) {
+        text += argument + " ";
+    }
+    return text;
+}
+
 TEST(CommandLineTest, WhatCannotBeUsedIsRefusedWithTheReason) {
     struct Case {
         std::vector<std::string> arguments;
@@ -63,20 +72,37 @@ TEST(CommandLineTest, WhatCannotBeUsedIsRefusedWithTheReason) {
     for (const Case& c : cases) {
         Tool tool;
         const CommandLine::Result result = tool.line.parse(c.arguments);
-        std::string shown;
-        for (const std::string& argument : c.arguments) {
-            shown += argument + " ";
-        }
+        const std::string shown = joined(c.arguments);
         EXPECT_EQ(result.outcome, Outcome::Refused) << shown;
         EXPECT_EQ(result.why, c.why) << shown;
     }
 }
 
-TEST(CommandLineTest, HelpWinsWhereverItStands) {
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {"--help"}, {"-h"}, {"--count", "3", "--help"}, {"--help", "--bogus"}}) {
+// The arguments are read in order, and the first one that stops the reading decides: help
+// wins over what follows it, not over a fault before it. In a value's place it is the value.
+TEST(CommandLineTest, HelpWinsUnlessAFaultComesFirst) {
+    struct Case {
+        std::vector<std::string> arguments;
+        Outcome outcome;
+        std::string why;
+    };
+    const Case cases[] = {
+        {{"--help"}, Outcome::Help, ""},
+        {{"-h"}, Outcome::Help, ""},
+        {{"--count", "3", "--help"}, Outcome::Help, ""},
+        {{"--help", "--bogus"}, Outcome::Help, ""},
+        {{"-h", "--scale", "9"}, Outcome::Help, ""},
+        {{"--bogus", "--help"}, Outcome::Refused, "unknown option --bogus"},
+        {{"--scale", "9", "-h"}, Outcome::Refused, "--scale must be 1 or 2, not \"9\""},
+        {{"--name", "--help"}, Outcome::Refused, "--name needs a value"},
+        {{"--name", "-h"}, Outcome::Run, ""},
+    };
+    for (const Case& c : cases) {
         Tool tool;
-        EXPECT_EQ(tool.line.parse(arguments).outcome, Outcome::Help) << arguments.front();
+        const CommandLine::Result result = tool.line.parse(c.arguments);
+        const std::string shown = joined(c.arguments);
+        EXPECT_EQ(result.outcome, c.outcome) << shown;
+        EXPECT_EQ(result.why, c.why) << shown;
     }
 }
 

@@ -425,6 +425,32 @@ TEST_F(WebViewWithoutThreadTest, NoDrawingThreadFailsTheLoadBeforeThePageIsShown
     EXPECT_GT(share(kBox, isRed), 0.99);
 }
 
+// The view changes width while the page is laid out, and the layout at the new width cannot be
+// asked for: the load fails there, and nothing more of it starts (its image is never fetched).
+TEST_F(WebViewWithoutThreadTest, ALoadFailedByItsRelayoutFetchesNoImages) {
+    test::LocalHttpServer server([](const std::string& path) {
+        return path == "/next" ? test::LocalHttpServer::response(200, "<p>next</p>")
+                               : test::LocalHttpServer::response(404, "no");
+    });
+    web->loadHTMLString("<body style='margin:0'><img src='/picture.png'></body>", server.url("/"));
+    HtmlLayoutWorker::shared().waitUntilIdle(); // the layout waits on the main loop
+    web->setFrame(Rect{100, 100, 200, 390});
+    HtmlLayoutWorker::resetSharedForTesting(kRefusedStackBytes);
+    settle();
+    ASSERT_EQ(delegate->failures.size(), 1u);
+    EXPECT_EQ(delegate->failures[0], "the page could not be laid out");
+    EXPECT_FALSE(web->isLoading());
+
+    // A fetch started before the next page's would have reached the server by the time that
+    // page has come.
+    HtmlLayoutWorker::resetSharedForTesting();
+    URLRequest request;
+    request.url = server.url("/next");
+    web->loadRequest(request);
+    ASSERT_TRUE(waitFor([&] { return delegate->finished > 0; }));
+    EXPECT_EQ(server.requestLines(), std::vector<std::string>{"GET /next HTTP/1.1"});
+}
+
 // The drawing thread goes after the page is shown: the view does not wait for a picture that
 // cannot come, the load under way fails, and the page is drawn once a thread can start.
 TEST_F(WebViewWithoutThreadTest, ADrawingThatCannotBeAskedForFailsTheLoadAndIsAskedAgain) {
