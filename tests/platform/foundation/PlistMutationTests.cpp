@@ -20,6 +20,14 @@
 #include <random>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PLIST_MUTATIONS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLIST_MUTATIONS_SANITIZED 1
+#endif
+#endif
+
 namespace pf {
 namespace {
 
@@ -51,7 +59,7 @@ void storeSavedGame(UserDefaults& defaults) {
 int casesPerForm() {
     if (const char* chosen = std::getenv("PAWNFARE_PLIST_MUTATIONS"); chosen && *chosen)
         return std::max(1, std::atoi(chosen));
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLIST_MUTATIONS_SANITIZED)
     return 500;
 #else
     return 2500;
