@@ -37,16 +37,17 @@ enum Marker : uint8_t {
 enum class Kind : uint8_t { Scalar, String, StringWithNul, Container };
 enum class State : uint8_t { Unseen, Surveying, Surveyed };
 
-// What the first pass learnt of one object: 12 bytes, as a list may hold an
-// object for every few of its bytes.
+// What the first pass learnt of one object, in 8 bytes: a list may hold a table
+// entry for every byte of its objects.
 struct Survey {
     uint32_t expanded = 0; // PlistReadLimits' bytes, held at one past the bound
     uint16_t depth = 0;    // arrays and dictionaries down its deepest path, itself included
-    State state = State::Unseen;
-    Kind kind = Kind::Scalar;
-    uint8_t places = 0;   // where the value is built, counted up to 2
-    bool counted = false; // left out, and counted in LeftOut once
+    State state : 2 = State::Unseen;
+    Kind kind : 2 = Kind::Scalar;
+    uint8_t places : 2 = 0; // where the value is built, counted up to 2
+    bool counted : 1 = false; // left out, and counted in LeftOut once
 };
+static_assert(sizeof(Survey) == 8);
 
 // An object's marker, the count it carries (in its low half, or in the integer
 // after it) and where its contents start.
@@ -203,18 +204,20 @@ private:
             if (!survey(key, containersAbove + 1))
                 return false;
             Survey& keySurvey = surveys_[key];
-            if (keySurvey.kind == Kind::StringWithNul) {
-                noteLeftOut(key, true, std::nullopt);
-                continue;
-            }
-            if (keySurvey.kind != Kind::String)
+            const bool keyLeftOut = keySurvey.kind == Kind::StringWithNul;
+            if (!keyLeftOut && keySurvey.kind != Kind::String)
                 return false;
+            if (keyLeftOut)
+                noteLeftOut(key, true, std::nullopt);
             const uint64_t value = referenceAt(head, head.count + i);
             keyPath_.push_back(key);
             const bool sound = survey(value, containersAbove + 1);
             keyPath_.pop_back();
+            // The value goes with its key, but is checked all the same.
             if (!sound)
                 return false;
+            if (keyLeftOut)
+                continue;
             Survey& child = surveys_[value];
             if (child.kind == Kind::StringWithNul) {
                 noteLeftOut(value, false, key);
