@@ -44,7 +44,7 @@ struct Survey {
     uint16_t depth = 0;    // arrays and dictionaries down its deepest path, itself included
     State state : 2 = State::Unseen;
     Kind kind : 2 = Kind::Scalar;
-    uint8_t places : 2 = 0; // where the value is built, counted up to 2
+    uint8_t places : 2 = 0;   // where the value is built, counted up to 2
     bool counted : 1 = false; // left out, and counted in LeftOut once
 };
 static_assert(sizeof(Survey) == 8);
