@@ -44,8 +44,9 @@ struct Survey {
     uint16_t depth = 0;    // arrays and dictionaries down its deepest path, itself included
     State state : 2 = State::Unseen;
     Kind kind : 2 = Kind::Scalar;
-    uint8_t places : 2 = 0;   // where the value is built, counted up to 2
-    bool counted : 1 = false; // left out, and counted in LeftOut once
+    uint8_t places : 2 = 0;       // where the value is built, counted up to 2
+    bool counted : 1 = false;     // left out, and counted in LeftOut once
+    bool namedAtRoot : 1 = false; // a root key whose value was left out, listed once
 };
 static_assert(sizeof(Survey) == 8);
 
@@ -221,8 +222,11 @@ private:
             Survey& child = surveys_[value];
             if (child.kind == Kind::StringWithNul) {
                 noteLeftOut(value, false, key);
-                if (index == table_.top() && leftOut_)
+                // Once per key object: many members may share one long key.
+                if (index == table_.top() && leftOut_ && !keySurvey.namedAtRoot) {
+                    keySurvey.namedAtRoot = true;
                     leftOut_->rootKeysWithoutValue.push_back(text(key));
+                }
                 continue;
             }
             expanded = saturatingAdd(saturatingAdd(expanded, keySurvey.expanded), child.expanded);

@@ -559,6 +559,21 @@ TEST(PlistBinaryReader, KeysAndStringsWithANulAreLeftOutAndCountedOnce) {
     EXPECT_EQ(leftOut.first[2].where, std::vector<std::string>{"list"});
 }
 
+// Thousands of members sharing one long key, each with a left-out value: the
+// key is named once, not copied for every member.
+TEST(PlistBinaryReader, ARootKeySharedByManyLeftOutMembersIsNamedOnce) {
+    BinaryPlistBuilder b;
+    b.setWidths(4, 4);
+    const size_t key = b.ascii(std::string(size_t(64) << 10, 'k'));
+    const size_t nulText = b.ascii(withNul("x", "y"));
+    const std::vector<std::pair<size_t, size_t>> members(4000, {key, nulText});
+    PropertyList::LeftOut leftOut;
+    ASSERT_EQ(PropertyList::parse(b.build(b.dictionary(members)), &leftOut),
+              PlistValue(PlistDictionary{}));
+    EXPECT_EQ(leftOut.count, 1u);
+    EXPECT_EQ(leftOut.rootKeysWithoutValue, std::vector<std::string>{std::string(64 << 10, 'k')});
+}
+
 TEST(PlistBinaryReader, OnlyTheFirstFewLeftOutAreKeptEachCut) {
     BinaryPlistBuilder b;
     std::vector<size_t> strings;
