@@ -256,10 +256,10 @@ private:
             return;
         PropertyList::LeftOut::Item item;
         for (uint64_t key : keyPath_)
-            item.where.push_back(shown(text(key)));
+            item.where.push_back(shownText(key));
         if (ownKey)
-            item.where.push_back(shown(text(*ownKey)));
-        item.text = shown(text(index));
+            item.where.push_back(shownText(*ownKey));
+        item.text = shownText(index);
         item.isKey = isKey;
         leftOut_->first.push_back(std::move(item));
     }
@@ -401,6 +401,16 @@ private:
         const Head head = *headOf(index);
         const std::string_view raw = textOf(head);
         return head.kind() == kUtf16 ? utf8FromUtf16BigEndian(raw) : std::string(raw);
+    }
+
+    // The start of a string object's text as a message shows it, without reading the
+    // rest: a key may be megabytes long, and stand at every level of a deep path.
+    std::string shownText(uint64_t index) const {
+        const Head head = *headOf(index);
+        std::string_view raw = textOf(head);
+        const size_t unit = head.kind() == kUtf16 ? 2 : 1;
+        raw = raw.substr(0, (PropertyList::LeftOut::kShownBytes + 1) * unit);
+        return shown(unit == 2 ? utf8FromUtf16BigEndian(raw) : std::string(raw));
     }
 
     std::span<const uint8_t> bytes_;
