@@ -17,6 +17,7 @@ namespace {
 
 using PlistReadLimits::kMaximumDepth;
 using PlistReadLimits::kMaximumExpandedBytes;
+using PlistReadLimits::maximumExpandedBytes;
 using PlistReadLimits::valueCost;
 
 // The object kinds, as the high half of the marker byte.
@@ -87,7 +88,7 @@ public:
             return std::nullopt;
         const Survey& root = surveys_[top];
         if (root.kind == Kind::StringWithNul || root.depth > kMaximumDepth ||
-            root.expanded > kMaximumExpandedBytes)
+            root.expanded > maximumExpandedBytes(bytes_.size()))
             return std::nullopt;
         surveys_[top].places = 1;
         return build(top);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,8 +15,21 @@ constexpr int kMaximumDepth = 512;
 // The values a list expands to, in about the bytes they take in memory: a
 // binary list may refer to one object from many places, and each place gets
 // a copy of its own, which the settings file then writes out in full. A list
-// past this is refused. The game's own file takes a few kilobytes.
+// may expand to a multiple of its own size, so that reading it (and writing
+// it out again) costs time and memory in proportion to the file, with a floor
+// for small lists and a ceiling for all. A list past that is refused. The
+// game's own file of a few kilobytes expands to about twice its size; no
+// list without shared objects comes near the multiple.
+constexpr uint64_t kExpansionFactor = 32;
+constexpr uint64_t kMinimumExpandedBytes = uint64_t(64) << 10;
 constexpr uint64_t kMaximumExpandedBytes = uint64_t(64) << 20;
+
+constexpr uint64_t maximumExpandedBytes(uint64_t listBytes) {
+    const uint64_t proportional = listBytes > kMaximumExpandedBytes / kExpansionFactor
+                                      ? kMaximumExpandedBytes
+                                      : listBytes * kExpansionFactor;
+    return std::clamp(proportional, kMinimumExpandedBytes, kMaximumExpandedBytes);
+}
 
 // One value, before its text or bytes.
 constexpr uint64_t kValueCost = 64;

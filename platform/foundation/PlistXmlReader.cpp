@@ -20,8 +20,8 @@ namespace pf::PlistXmlReader {
 namespace {
 
 using PlistReadLimits::kMaximumDepth;
-using PlistReadLimits::kMaximumExpandedBytes;
 using PlistReadLimits::kValueCost;
+using PlistReadLimits::maximumExpandedBytes;
 
 enum class Element { Plist, Array, Dict, Key, String, Integer, Real, True, False, Date, Data };
 
@@ -67,6 +67,7 @@ public:
     std::optional<PlistValue> read(std::span<const uint8_t> bytes) {
         if (!parser_)
             return std::nullopt;
+        expandedBound_ = maximumExpandedBytes(bytes.size());
         constexpr size_t kChunk = size_t(1) << 24;
         do {
             const size_t size = std::min(bytes.size(), kChunk);
@@ -113,7 +114,7 @@ private:
 
     bool spend(uint64_t bytes) {
         expanded_ += bytes;
-        if (expanded_ <= kMaximumExpandedBytes)
+        if (expanded_ <= expandedBound_)
             return true;
         fail();
         return false;
@@ -254,6 +255,7 @@ private:
     std::string text_; // the open leaf's text so far
     std::optional<PlistValue> root_;
     uint64_t expanded_ = 0;
+    uint64_t expandedBound_ = 0;
     int containers_ = 0;
     bool failed_ = false;
 };

@@ -353,7 +353,7 @@ std::vector<uint8_t> doubling(int levels, size_t textBytes) {
 }
 
 TEST(PlistBinaryReader, ASharedObjectExpandingPastTheBoundIsRefused) {
-    const std::optional<PlistValue> small = PropertyList::parse(doubling(10, 8));
+    const std::optional<PlistValue> small = PropertyList::parse(doubling(8, 8));
     ASSERT_TRUE(small);
     size_t leaves = 0;
     std::function<void(const PlistValue&)> count = [&](const PlistValue& value) {
@@ -364,13 +364,20 @@ TEST(PlistBinaryReader, ASharedObjectExpandingPastTheBoundIsRefused) {
             leaves += value == PlistValue(std::string(8, 'x'));
     };
     count(*small);
-    EXPECT_EQ(leaves, 1024u);
+    EXPECT_EQ(leaves, 256u);
     // 2^20 strings of 100 bytes: about 170 MB in values from a list of a few hundred bytes.
     EXPECT_FALSE(PropertyList::parse(doubling(20, 100)));
     // 2^62 copies: the count must not wrap.
     EXPECT_FALSE(PropertyList::parse(doubling(62, 1)));
-    // Just below the bound: 2^17 strings of 300 bytes and their arrays, about 57 MB.
-    EXPECT_TRUE(PropertyList::parse(doubling(17, 300)));
+    // A list expands to 32 times its size at the most: a string of 100 kB in 30 places
+    // reads, in 40 it is refused.
+    auto sharedText = [](size_t places) {
+        BinaryPlistBuilder b;
+        const size_t text = b.ascii(std::string(100000, 'x'));
+        return b.build(b.array(std::vector<size_t>(places, text)));
+    };
+    EXPECT_TRUE(PropertyList::parse(sharedText(30)));
+    EXPECT_FALSE(PropertyList::parse(sharedText(40)));
 }
 
 TEST(PlistBinaryReader, UidsOfOneToEightBytes) {
