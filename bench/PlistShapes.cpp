@@ -1,8 +1,8 @@
 #include "bench/PlistShapes.h"
 
-#include "bench/BinaryPlistLayout.h"
 #include "platform/foundation/PlistValue.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/support/BinaryPlistBuilder.h"
 
 #include <algorithm>
 #include <array>
@@ -57,38 +57,48 @@ std::string letters(size_t length) {
     return text;
 }
 
-std::vector<uint8_t> binaryManyKeys(size_t count) {
-    BinaryPlistLayout layout;
-    std::vector<BinaryPlistLayout::Ref> keys, values;
-    for (size_t i = 0; i < count; ++i) {
-        keys.push_back(layout.ascii("k" + std::to_string(i)));
-        values.push_back(layout.integer(i & 0x7F));
+// References wide enough for `objects`; four-byte offsets hold any file the bench makes.
+test::BinaryPlistBuilder listFor(size_t objects) {
+    size_t referenceSize = 1;
+    while (referenceSize < 8 && objects >> (8 * referenceSize) != 0) {
+        ++referenceSize;
     }
-    return layout.finish(layout.dictionary(keys, values));
+    test::BinaryPlistBuilder list;
+    list.setWidths(4, referenceSize);
+    return list;
+}
+
+std::vector<uint8_t> binaryManyKeys(size_t count) {
+    test::BinaryPlistBuilder list = listFor(2 * count + 1);
+    std::vector<std::pair<size_t, size_t>> members;
+    for (size_t i = 0; i < count; ++i) {
+        members.emplace_back(list.ascii("k" + std::to_string(i)),
+                             list.integer(static_cast<int64_t>(i & 0x7F)));
+    }
+    return list.build(list.dictionary(members));
 }
 
 // Every key is its own table entry, all of them pointing at one key object; the values
 // likewise at one integer.
 std::vector<uint8_t> binaryRepeatedKeyEntries(size_t count) {
-    BinaryPlistLayout layout;
-    const auto key = layout.ascii("key");
-    const auto value = layout.integer(1);
-    std::vector<BinaryPlistLayout::Ref> keys, values;
+    test::BinaryPlistBuilder list = listFor(2 * count + 3);
+    const size_t key = list.ascii("key");
+    const size_t value = list.integer(1);
+    std::vector<std::pair<size_t, size_t>> members;
     for (size_t i = 0; i < count; ++i) {
-        keys.push_back(layout.alias(key));
-        values.push_back(layout.alias(value));
+        members.emplace_back(list.alias(key), list.alias(value));
     }
-    return layout.finish(layout.dictionary(keys, values));
+    return list.build(list.dictionary(members));
 }
 
 std::vector<uint8_t> binaryRepeatedValueEntries(size_t count) {
-    BinaryPlistLayout layout;
-    const auto entry = layout.ascii("entry");
-    std::vector<BinaryPlistLayout::Ref> elements;
+    test::BinaryPlistBuilder list = listFor(count + 2);
+    const size_t entry = list.ascii("entry");
+    std::vector<size_t> elements;
     for (size_t i = 0; i < count; ++i) {
-        elements.push_back(layout.alias(entry));
+        elements.push_back(list.alias(entry));
     }
-    return layout.finish(layout.array(std::move(elements)));
+    return list.build(list.array(elements));
 }
 
 // One string of up to 256 KiB, half the file at most, and an array referring to it as
@@ -96,31 +106,31 @@ std::vector<uint8_t> binaryRepeatedValueEntries(size_t count) {
 Build binarySharedString(size_t target) {
     const size_t length = std::min<size_t>(256 * 1024, target / 2);
     return [length](size_t count) {
-        BinaryPlistLayout layout;
-        const auto shared = layout.ascii(letters(length));
-        return layout.finish(layout.array(std::vector<BinaryPlistLayout::Ref>(count, shared)));
+        test::BinaryPlistBuilder list = listFor(2);
+        const size_t shared = list.ascii(letters(length));
+        return list.build(list.array(std::vector<size_t>(count, shared)));
     };
 }
 
 std::vector<uint8_t> binaryDeepNesting(size_t depth) {
-    BinaryPlistLayout layout;
-    auto inner = layout.array({});
+    test::BinaryPlistBuilder list = listFor(depth);
+    size_t inner = list.array({});
     for (size_t level = 1; level < depth; ++level) {
-        inner = layout.array({inner});
+        inner = list.array({inner});
     }
-    return layout.finish(inner);
+    return list.build(inner);
 }
 
 // Keys such as "k12\0x" in one dictionary, which the top array refers to four times.
 std::vector<uint8_t> binaryKeysWithNul(size_t count) {
-    BinaryPlistLayout layout;
-    std::vector<BinaryPlistLayout::Ref> keys, values;
+    test::BinaryPlistBuilder list = listFor(2 * count + 2);
+    std::vector<std::pair<size_t, size_t>> members;
     for (size_t i = 0; i < count; ++i) {
-        keys.push_back(layout.ascii("k" + std::to_string(i) + std::string("\0x", 2)));
-        values.push_back(layout.integer(i & 0x7F));
+        members.emplace_back(list.ascii("k" + std::to_string(i) + std::string("\0x", 2)),
+                             list.integer(static_cast<int64_t>(i & 0x7F)));
     }
-    const auto dictionary = layout.dictionary(keys, values);
-    return layout.finish(layout.array(std::vector<BinaryPlistLayout::Ref>(4, dictionary)));
+    const size_t dictionary = list.dictionary(members);
+    return list.build(list.array(std::vector<size_t>(4, dictionary)));
 }
 
 std::vector<uint8_t> xmlManyKeys(size_t count) {
