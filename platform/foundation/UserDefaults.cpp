@@ -104,18 +104,12 @@ std::string placeOf(const std::vector<std::string>& where) {
 // A line for each of the first few, then one count: a file may hold millions.
 void reportLeftOut(const std::string& path, const PropertyList::LeftOut& leftOut) {
     for (const auto& item : leftOut.first) {
-        if (item.isKey)
-            std::fprintf(stderr,
-                         "pawnfare: settings file %s: left out \"%s\"%s: a key with a NUL inside "
-                         "is no other key, and a settings file cannot store it\n",
-                         path.c_str(), printableLeftOut(item.text).c_str(),
-                         placeOf(item.where).c_str());
-        else
-            std::fprintf(stderr,
-                         "pawnfare: settings file %s: left out the string \"%s\"%s: a settings "
-                         "file cannot store a string with a NUL inside\n",
-                         path.c_str(), printableLeftOut(item.text).c_str(),
-                         placeOf(item.where).c_str());
+        const char* why = item.isKey ? "a key with a NUL inside is no other key, and a settings "
+                                       "file cannot store it"
+                                     : "a settings file cannot store a string with a NUL inside";
+        std::fprintf(stderr, "pawnfare: settings file %s: left out %s\"%s\"%s: %s\n", path.c_str(),
+                     item.isKey ? "" : "the string ", printableLeftOut(item.text).c_str(),
+                     placeOf(item.where).c_str(), why);
     }
     if (leftOut.count > leftOut.first.size())
         std::fprintf(stderr,
